@@ -1,0 +1,235 @@
+// The object of one instance of KestroveGameAPI in a running frame: its
+// configuration, the current answer, the request threads and the answer queue,
+// and every action, condition and expression member that the runtime reaches
+// through the dispatcher.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "extension/api_response.h"
+#include "extension/request_type.h"
+#include "platform/text.h"
+#include "sdk/host_bridge.h"
+#include "sdk/runtime.h"
+
+// A consistent copy of the configuration strings, taken in one go by a request
+// thread before it composes and signs its request.
+struct ConfigSnapshot {
+    WideString baseUrl;
+    WideString gameId;
+    WideString privateKey;
+    WideString username;   // percent-encoded
+    WideString userToken;  // percent-encoded
+    WideString guestName;  // percent-encoded
+};
+
+class Extension {
+public:
+    Extension(fusion::ObjectRecord* objectRecord, fusion::EditData* editData, void* createData);
+    ~Extension();
+    Extension(const Extension&) = delete;
+    Extension& operator=(const Extension&) = delete;
+
+    // --- Framework part (must stay first) ---
+    fusion::RunHeader* runHeader;
+    fusion::ObjectRecord* objectRecord;
+    Edif::HostBridge bridge;
+
+    // --- Configuration ---
+    ConfigSnapshot Config() const;
+    void StoreIdentity(WideString encodedUsername, WideString encodedUserToken);
+    // Only the value whose credentials-file line was read is replaced.
+    void StoreUsername(WideString encodedUsername);
+    void StoreUserToken(WideString encodedUserToken);
+
+    // Actions 2, 38, 39: run on the main thread, no request.
+    void SetGuestName(const WideChar* text);
+    void SetGameId(const WideChar* text);
+    void SetPrivateKey(const WideChar* text);
+
+    // --- Request pipeline ---
+    WideString SignRequest(const WideString& pathAndQuery, const ConfigSnapshot& config) const;
+    // Never throws and never returns null.
+    std::unique_ptr<ApiResponse> SendRequest(const WideString& pathAndQuery, RequestType type);
+    // Composes with `compose` from a fresh configuration snapshot, sends and posts
+    // the answer with `conditionId`: the body of almost every request worker.
+    void SendAndPost(RequestType type, std::int32_t conditionId,
+                     const std::function<WideString(const ConfigSnapshot&)>& compose);
+
+    // --- Background requests and delivery ---
+    // Starts `worker` on a request thread of its own. The worker must own copies
+    // of the action's parameters. A thread that cannot be started is reported in
+    // a warning trace line; nothing is queued.
+    void StartRequest(std::function<void()> worker);
+    void PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId);
+    std::int32_t DeliverResponses();
+    bool RequestFinished();     // conditions 0 to 30
+    bool AnyRequestFinished();  // condition 31
+    // Live thread objects (started, not yet reaped); for tests and the load check.
+    std::size_t ThreadCount() const { return threads.size(); }
+
+    // --- Reading the current answer ---
+    // The current answer's parsed body when its kind is `type`, else null.
+    const nlohmann::json* ReadAnswer(RequestType type) const;
+    // Any kind.
+    const nlohmann::json* ReadAnyAnswer() const;
+    const WideChar* TextResult(const WideString& text);
+    const WideChar* EmptyText();
+
+    // General expressions 0-6, 56, 57.
+    const WideChar* GetResponseJson();
+    const WideChar* GetRequestTypeName();
+    const WideChar* GetSuccess();
+    const WideChar* GetMessage();
+    const WideChar* GetUsername();
+    const WideChar* GetUserToken();
+    const WideChar* GetGuestName();
+    const WideChar* GetGameId();
+    const WideChar* GetPrivateKey();
+
+    // --- Users and authentication: actions 0, 1, 3, 4; expressions 7-19 ---
+    void Authenticate(const WideChar* username, const WideChar* userToken);
+    void AuthenticateFromFile();
+    void FetchUserByName(const WideChar* username);
+    void FetchUserById(int userId);
+    int GetUserCount();
+    const WideChar* GetUserDeveloperName(int index);
+    const WideChar* GetUserUsername(int index);
+    int GetUserId(int index);
+    const WideChar* GetUserDeveloperDescription(int index);
+    const WideChar* GetUserAvatarUrl(int index, int pathNumber);
+    const WideChar* GetUserDeveloperWebsite(int index);
+    const WideChar* GetUserStatus(int index);
+    const WideChar* GetUserType(int index);
+    const WideChar* GetUserLastLoggedIn(int index);
+    int GetUserLastLoggedInTimestamp(int index);
+    const WideChar* GetUserSignedUp(int index);
+    int GetUserSignedUpTimestamp(int index);
+
+    // --- Sessions: actions 5-9 ---
+    void OpenSession();
+    void PingSession();
+    void PingSessionWithStatus(const WideChar* status);
+    void CheckSession();
+    void CloseSession();
+
+    // --- Friends and server time: actions 36, 37; expressions 46-55 ---
+    void FetchFriends();
+    void FetchTime();
+    int GetFriendCount();
+    int GetFriendId(int index);
+    int GetTimeYear();
+    int GetTimeMonth();
+    int GetTimeDay();
+    int GetTimeHour();
+    int GetTimeMinute();
+    int GetTimeSecond();
+    int GetTimeTimestamp();
+    const WideChar* GetTimeZone();
+
+    // --- Data store: actions 20-29; expressions 42-45 ---
+    void FetchGameData(const WideChar* key);
+    void GetGameDataKeys(const WideChar* pattern);
+    void RemoveGameData(const WideChar* key);
+    void SetGameData(const WideChar* key, const WideChar* data);
+    void UpdateGameData(const WideChar* key, const WideChar* value, const WideChar* operation);
+    void FetchPlayerData(const WideChar* key);
+    void GetPlayerDataKeys(const WideChar* pattern);
+    void RemovePlayerData(const WideChar* key);
+    void SetPlayerData(const WideChar* key, const WideChar* data);
+    void UpdatePlayerData(const WideChar* key, const WideChar* value, const WideChar* operation);
+    const WideChar* GetData();
+    int GetDataKeyCount();
+    const WideChar* GetDataKey(int index);
+    const WideChar* GetUpdatedData();
+
+    // --- Data store from files: actions 30-35 ---
+    void WriteUnusedFileActionNote(const WideChar* first, const WideChar* second);  // 30, 33
+    void SetGameDataFromFile(const WideChar* key, const WideChar* path);
+    void UpdateGameDataFromFile(const WideChar* key, const WideChar* path,
+                                const WideChar* operation);
+    void SetPlayerDataFromFile(const WideChar* key, const WideChar* path);
+    void UpdatePlayerDataFromFile(const WideChar* key, const WideChar* path,
+                                  const WideChar* operation);
+
+    // --- Scores: actions 10, 11, 13, 40; expressions 21-29 ---
+    void AddScore(const WideChar* score, int sort, int tableId, const WideChar* extraData);
+    void AddGuestScore(const WideChar* score, int sort, int tableId, const WideChar* extraData);
+    void FetchScores(int tableId, int limit, int betterThan, int worseThan);
+    void FetchScoresAsPlayer(int tableId, int limit, int betterThan, int worseThan);
+    int GetScoreCount();
+    const WideChar* GetScoreUser(int index);
+    int GetScoreUserId(int index);
+    const WideChar* GetScoreGuest(int index);
+    const WideChar* GetScoreText(int index);
+    int GetScoreSort(int index);
+    const WideChar* GetScoreExtraData(int index);
+    const WideChar* GetScoreStored(int index);
+    int GetScoreStoredTimestamp(int index);
+
+    // --- Score tables and ranks: actions 12, 14; expressions 20, 30-34 ---
+    void FetchRank(int sort, int tableId);
+    void FetchScoreTables();
+    int GetRank();
+    int GetTableCount();
+    const WideChar* GetTableName(int index);
+    int GetTableId(int index);
+    const WideChar* GetTableDescription(int index);
+    int GetTablePrimary(int index);
+
+    // --- Trophies: actions 15-19; expressions 35-41 ---
+    void FetchTrophy(int trophyId);
+    void FetchAllTrophies();
+    void FetchAchievedTrophies();
+    void AchieveTrophy(int trophyId);
+    void RevokeTrophy(int trophyId);
+    int GetTrophyCount();
+    const WideChar* GetTrophyTitle(int index);
+    int GetTrophyId(int index);
+    const WideChar* GetTrophyDescription(int index);
+    const WideChar* GetTrophyDifficulty(int index);
+    const WideChar* GetTrophyImageUrl(int index);
+    const WideChar* GetTrophyAchieved(int index);
+
+    // --- Fallbacks for numbers without a linked member ---
+    void UnlinkedAction(int number);
+    std::intptr_t UnlinkedCondition(int number);
+    std::intptr_t UnlinkedExpression(int number);
+
+private:
+    struct RequestThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    // Joins threads whose worker has finished, so that a long game does not
+    // accumulate thread objects. Main thread.
+    void ReapFinishedThreads();
+
+    // Configuration strings: read by request threads and the main thread,
+    // written by the main thread and the authentication workers. configMutex is
+    // held for one copy or one assignment only.
+    mutable std::mutex configMutex;
+    WideString baseUrl;
+    WideString gameId;
+    WideString privateKey;
+    WideString username;
+    WideString userToken;
+    WideString guestName;
+
+    // Main thread only.
+    std::unique_ptr<ApiResponse> currentResponse;
+    std::deque<RequestThread> threads;
+
+    // queueMutex guards responseQueue and nothing else. Request threads hold it
+    // only to append; the main thread only try-locks it and holds it for a whole
+    // delivery, including the game's events that delivery runs.
+    std::mutex queueMutex;
+    std::deque<std::unique_ptr<ApiResponse>> responseQueue;
+};

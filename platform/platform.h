@@ -1,0 +1,78 @@
+// The one seam between the module and the operating system. The Windows
+// implementation makes the real calls; the POSIX one stands in for them so the
+// module can be built, tested and fuzzed natively.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace platform {
+
+// --- Observation -----------------------------------------------------------
+// A host program (the stand-in runtime) may watch the module's trace lines and
+// message boxes. In a process whose executable exports the C function
+// `KestroveHostObserve`, that function is found at first use; tests linking the
+// module's code directly may install an observer with SetObserver.
+enum class Observed : int { TraceLine = 0, MessageBox = 1 };
+// For TraceLine `first` is the line and `second` is empty; for MessageBox
+// `first` is the caption and `second` the text.
+using ObserverFn = void (*)(int kind, const WideChar* first, const WideChar* second);
+void SetObserver(ObserverFn observer);
+
+// --- Diagnostics output ------------------------------------------------------
+// Shows a modal message box (POSIX: one line "box: CAPTION: TEXT" on standard
+// error, result 1). `owner` is the owning window handle, `icon` the style bits.
+int ShowMessageBox(void* owner, const WideString& text, const WideString& caption,
+                   unsigned icon);
+// Writes to the debugger output (POSIX: only to the observer).
+void DebugOutput(const WideChar* text);
+bool IsDebuggerAttached();
+void BreakIntoDebugger();
+
+// --- Text conversions ----------------------------------------------------------
+// Invalid UTF-8 becomes U+FFFD per bad sequence, as the system converter does.
+WideString Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(WideStringView wide);
+// The system ANSI code page (POSIX: Windows-1252). A character it cannot
+// represent becomes '?' and clears *lossless.
+std::string WideToAnsi(WideStringView wide, bool* lossless);
+
+// --- Process, module and files --------------------------------------------------
+// Full path of this module (the .mfx), as the loader knows it.
+WideString ModulePath();
+// Full path of the process's executable; the long form when the system gives one.
+WideString ExecutablePath();
+// The process's command line as one text.
+WideString CommandLine();
+std::uint32_t CurrentThreadId();
+// True when `path` names an existing file that is not a directory.
+bool IsExistingFile(const WideString& path);
+// Opens a file by wide path; mode as for fopen ("rb", "r"). Shares read and write.
+std::FILE* OpenFile(const WideString& path, const char* mode);
+
+// --- Resources -------------------------------------------------------------------
+// Bytes of this module's resource of the given type and number, or false.
+bool LoadModuleResource(const char* type, int number, std::string* bytes);
+// String resource `id` of the executable file at `path`, loaded as a data file
+// without resolving references; at most `maxChars` characters.
+bool LoadFileStringResource(const WideString& path, unsigned id, std::size_t maxChars,
+                            WideString* text);
+
+}  // namespace platform
+
+#ifndef _WIN32
+// The POSIX stand-in for the module's resources: the build embeds them in the
+// module and defines this table (weak, so code without it links too).
+struct EmbeddedResource {
+    const char* type;
+    int number;
+    const unsigned char* data;
+    std::size_t size;
+};
+extern "C" const EmbeddedResource kestroveEmbeddedResources[] __attribute__((weak));
+extern "C" const std::size_t kestroveEmbeddedResourceCount __attribute__((weak));
+#endif

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs everything the project needs from Debian's packages. Idempotent:
+# when everything is present it only checks and returns.
+#   scripts/setup.sh            native build, tests, cross build
+#   scripts/setup.sh --wine     also Wine (32-bit) for the Windows module's tests
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want_wine=0
+[[ "${1:-}" == "--wine" ]] && want_wine=1
+
+packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libsqlite3-dev g++-mingw-w64-i686 mingw-w64-tools dpkg-dev
+          clang libclang-rt-14-dev file zip binutils-mingw-w64-i686 python3)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+
+updated=0
+apt_update() {
+    if [[ $updated -eq 0 ]]; then
+        "${sudo_cmd[@]}" apt-get update -qq
+        updated=1
+    fi
+}
+
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "setup: installing ${missing[*]}"
+    apt_update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The cross build needs cpp-httplib in its header-only form, which only Debian's
+# source package carries; every build uses that one header so that all behave alike.
+httplib_dir=.deps/httplib
+if [[ ! -f $httplib_dir/httplib.h ]]; then
+    src_list=/etc/apt/sources.list.d/kestrove-deb-src.sources
+    if [[ ! -f $src_list ]]; then
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+            "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+        updated=0
+    fi
+    apt_update
+    work=$(mktemp -d)
+    (cd "$work" && apt-get source -qq cpp-httplib >/dev/null 2>&1)
+    header=$(find "$work" -maxdepth 2 -name httplib.h | head -n 1)
+    if [[ -z $header ]]; then
+        echo "setup: could not fetch httplib.h from Debian's cpp-httplib source package" >&2
+        exit 1
+    fi
+    mkdir -p "$httplib_dir"
+    cp "$header" "$httplib_dir/httplib.h"
+    rm -rf "$work"
+    echo "setup: cpp-httplib header in $httplib_dir"
+fi
+
+if [[ $want_wine -eq 1 ]]; then
+    if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null 2>&1; then
+        echo "setup: installing Wine (32-bit)"
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            "${sudo_cmd[@]}" dpkg --add-architecture i386
+            updated=0
+        fi
+        apt_update
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq wine wine32:i386 >/dev/null
+    fi
+fi

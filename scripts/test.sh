@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: set-up when needed, then the plain build, the sanitizer
+# builds and the cross build checks, each in its own build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+run_flavour() {
+    local dir=$1
+    shift
+    echo "== $dir"
+    cmake -S . -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_flavour build/native
+run_flavour build/asan -DKESTROVE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+run_flavour build/tsan -DKESTROVE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug

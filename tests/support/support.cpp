@@ -1,0 +1,1 @@
+// placeholder so the support library always has a source
