@@ -1,0 +1,94 @@
+// The stand-in for the Fusion runtime: it owns the runtime header, the module
+// interface structure and the object records laid out as the runtime lays
+// them out, and implements the runtime routines the module calls (parameters,
+// expression parameters, string allocation, event generation).
+//
+// Event generation evaluates every event whose condition tests the generated
+// number: the runtime asks the object's condition routine (through the
+// evaluator) and, when it reports true, runs the event's steps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/text.h"
+#include "sdk/runtime.h"
+
+namespace host {
+
+// One parameter value as the runtime hands it to an action, condition or expression.
+struct ObjectParam {
+    std::int16_t oiList = 0;
+    std::int16_t oi = 0;
+};
+// A parameter record as the editor stores it (for codes the framework reads
+// from the record itself, such as a NewDirection mask set in the editor).
+struct RecordParam {
+    std::int16_t code = 0;
+    std::int32_t value = 0;
+};
+using ParamValue = std::variant<std::int32_t, float, WideString, ObjectParam, RecordParam,
+                                std::nullptr_t /* a null text pointer */>;
+
+class StandInRuntime {
+public:
+    // `runtime25`: the version word's upper half is 0x0205.
+    explicit StandInRuntime(bool runtime25 = true);
+    ~StandInRuntime();
+    StandInRuntime(const StandInRuntime&) = delete;
+    StandInRuntime& operator=(const StandInRuntime&) = delete;
+
+    fusion::ModuleInterface* moduleInterface();
+    fusion::RunHeader* runHeader();
+    // A fresh, zeroed object record of 188 bytes (the runtime's size) owned by
+    // this runtime, with its runtime-header pointer set.
+    fusion::ObjectRecord* NewObjectRecord();
+    void* mainWindow() const;
+
+    // --- Events ---
+    using Step = std::function<void()>;
+    // An event of the game: when condition `condition` is generated and the
+    // object's condition routine reports true for it, `step` runs.
+    void AddEvent(int condition, Step step);
+    void ClearEvents();
+    // How the runtime asks an object about one of its conditions. When the
+    // module is loaded through its exports this calls its condition routine;
+    // tests that link the object directly may install their own.
+    using ConditionEvaluator = std::function<std::intptr_t(fusion::ObjectRecord*, int condition)>;
+    void SetConditionEvaluator(ConditionEvaluator evaluator);
+    // Every condition generated so far, in order.
+    const std::vector<int>& generated() const { return generated_; }
+    // Every (condition, result) evaluated so far, in order.
+    const std::vector<std::pair<int, bool>>& evaluated() const { return evaluated_; }
+    // The event number the runtime reports while it runs an event's steps.
+    void SetEventNumber(std::uint16_t number);
+
+    // --- Calls into the object ---
+    // Parameters for the next action or condition call, read through the
+    // parameter routine (and, for the parameter records, the current-parameter
+    // pointer of the object record).
+    void PrepareParams(fusion::ObjectRecord* object, const std::vector<ParamValue>& params);
+    // Parameters for the next expression call, read through the first/next
+    // expression parameter routines.
+    void PrepareExpressionParams(const std::vector<ParamValue>& params);
+    // Releases the strings allocated for expression results since the last
+    // call: the runtime is done with the previous result.
+    void ReleaseExpressionStrings();
+    // Number of parameter-routine calls so far (tests check that direct
+    // parameters do not read through the routine).
+    int paramRoutineCalls() const { return paramRoutineCalls_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<int> generated_;
+    std::vector<std::pair<int, bool>> evaluated_;
+    int paramRoutineCalls_ = 0;
+    friend struct RoutineAccess;
+};
+
+}  // namespace host
