@@ -8,6 +8,7 @@
 // evaluator) and, when it reports true, runs the event's steps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,16 +49,20 @@ public:
     // this runtime, with its runtime-header pointer set.
     fusion::ObjectRecord* NewObjectRecord();
     void* mainWindow() const;
+    bool runtime25() const;
 
     // --- Events ---
     using Step = std::function<void()>;
     // An event of the game: when condition `condition` is generated and the
-    // object's condition routine reports true for it, `step` runs.
+    // object's condition routine reports true for it, `step` runs. Events are
+    // numbered from 1 in the order they are added; the event-program record
+    // carries that number while the event is evaluated and its step runs.
     void AddEvent(int condition, Step step);
     void ClearEvents();
     // How the runtime asks an object about one of its conditions. When the
     // module is loaded through its exports this calls its condition routine;
-    // tests that link the object directly may install their own.
+    // tests that link the object directly may install their own. Without an
+    // evaluator every condition counts as true.
     using ConditionEvaluator = std::function<std::intptr_t(fusion::ObjectRecord*, int condition)>;
     void SetConditionEvaluator(ConditionEvaluator evaluator);
     // Every condition generated so far, in order.
@@ -65,12 +70,16 @@ public:
     // Every (condition, result) evaluated so far, in order.
     const std::vector<std::pair<int, bool>>& evaluated() const { return evaluated_; }
     // The event number the runtime reports while it runs an event's steps.
+    // Non-zero also makes it the event the runtime is in outside generated
+    // events (the event an action called by the host belongs to); 0 returns
+    // to the events' own numbers and to no event outside them.
     void SetEventNumber(std::uint16_t number);
 
     // --- Calls into the object ---
     // Parameters for the next action or condition call, read through the
     // parameter routine (and, for the parameter records, the current-parameter
-    // pointer of the object record).
+    // pointer of the object record). Sets the object's current-parameter
+    // pointer to the first record.
     void PrepareParams(fusion::ObjectRecord* object, const std::vector<ParamValue>& params);
     // Parameters for the next expression call, read through the first/next
     // expression parameter routines.
@@ -78,9 +87,14 @@ public:
     // Releases the strings allocated for expression results since the last
     // call: the runtime is done with the previous result.
     void ReleaseExpressionStrings();
+    // Size in bytes asked for when `buffer` was allocated by the string
+    // routine, or 0 when it is not a live allocation of this runtime.
+    std::size_t StringAllocationSize(const void* buffer) const;
     // Number of parameter-routine calls so far (tests check that direct
     // parameters do not read through the routine).
     int paramRoutineCalls() const { return paramRoutineCalls_; }
+    // Number of first/next expression parameter routine calls so far.
+    int expressionParamCalls() const { return expressionParamCalls_; }
 
 private:
     struct Impl;
@@ -88,6 +102,7 @@ private:
     std::vector<int> generated_;
     std::vector<std::pair<int, bool>> evaluated_;
     int paramRoutineCalls_ = 0;
+    int expressionParamCalls_ = 0;
     friend struct RoutineAccess;
 };
 
