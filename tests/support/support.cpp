@@ -1,1 +1,0 @@
-// placeholder so the support library always has a source
