@@ -211,6 +211,9 @@ private:
     // Joins threads whose worker has finished, so that a long game does not
     // accumulate thread objects. Main thread.
     void ReapFinishedThreads();
+    // One configuration string copied, or replaced, under configMutex.
+    WideString ConfigValue(const WideString& field) const;
+    void Assign(WideString& field, WideString value);
 
     // Configuration strings: read by request threads and the main thread,
     // written by the main thread and the authentication workers. configMutex is
