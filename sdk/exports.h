@@ -9,7 +9,9 @@
 #include "sdk/runtime.h"
 
 #ifdef _WIN32
-#define KESTROVE_EXPORT extern "C" __declspec(dllexport)
+// The module-definition file exports the plain names; dllexport would add the
+// decorated stdcall names ("Initialize@8") to the export table as well.
+#define KESTROVE_EXPORT extern "C"
 #else
 #define KESTROVE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
