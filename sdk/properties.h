@@ -16,4 +16,7 @@ const std::uint8_t* Internal_DataAt(const std::uint8_t* propertyBlock, unsigned 
 // `propertyBlock` may be null (no edit-time block): empty text after the box.
 WideString GetPropertyStr(const std::uint8_t* propertyBlock, int index);
 
+// Forgets the cached size, so a test can compute it again for another document.
+void ResetEDITDATASizeForTest();
+
 }  // namespace Edif
