@@ -16,7 +16,9 @@ namespace platform {
 // A host program (the stand-in runtime) may watch the module's trace lines and
 // message boxes. In a process whose executable exports the C function
 // `KestroveHostObserve`, that function is found at first use; tests linking the
-// module's code directly may install an observer with SetObserver.
+// module's code directly may install an observer with SetObserver, which wins
+// over the host's until it is set back to null. Observers may be called from
+// any thread and receive texts valid only during the call.
 enum class Observed : int { TraceLine = 0, MessageBox = 1 };
 // For TraceLine `first` is the line and `second` is empty; for MessageBox
 // `first` is the caption and `second` the text.
@@ -26,8 +28,7 @@ void SetObserver(ObserverFn observer);
 // --- Diagnostics output ------------------------------------------------------
 // Shows a modal message box (POSIX: one line "box: CAPTION: TEXT" on standard
 // error, result 1). `owner` is the owning window handle, `icon` the style bits.
-int ShowMessageBox(void* owner, const WideString& text, const WideString& caption,
-                   unsigned icon);
+int ShowMessageBox(void* owner, const WideString& text, const WideString& caption, unsigned icon);
 // Writes to the debugger output (POSIX: only to the observer).
 void DebugOutput(const WideChar* text);
 bool IsDebuggerAttached();

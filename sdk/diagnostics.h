@@ -17,8 +17,7 @@ constexpr int kLogWarning = 6;
 // Shows a modal error box owned by the runtime's main window, captioned
 // `title` + " - KestroveGameAPI". `format` is printf-style UTF-8; %s takes UTF-8
 // text. Returns the box's result (2 when the message could not be formatted).
-int ErrorBox(const char* title, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int ErrorBox(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes one trace line to the debugger output (at most 2047 characters, with a
 // truncation marker). Callable from any thread; lines are never torn.

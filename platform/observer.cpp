@@ -1,0 +1,40 @@
+#include "platform/observer.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// Set by tests that link the code directly; wins over the host's export.
+std::atomic<ObserverFn> installedObserver{nullptr};
+
+ObserverFn HostObserver() {
+    // The lookup walks the loader's symbol tables, so it is done once; trace
+    // lines may arrive from several request threads at the same moment.
+    static std::once_flag lookedUp;
+    static ObserverFn found = nullptr;
+    std::call_once(lookedUp, [] { found = FindHostObserver(); });
+    return found;
+}
+
+}  // namespace
+
+void SetObserver(ObserverFn observer) {
+    installedObserver.store(observer, std::memory_order_release);
+}
+
+void NotifyObserver(Observed kind, const WideChar* first, const WideChar* second) {
+    ObserverFn observer = installedObserver.load(std::memory_order_acquire);
+    if (observer == nullptr) {
+        observer = HostObserver();
+    }
+    if (observer == nullptr) {
+        return;
+    }
+    static const WideChar empty[1] = {0};
+    observer(static_cast<int>(kind), first != nullptr ? first : empty,
+             second != nullptr ? second : empty);
+}
+
+}  // namespace platform

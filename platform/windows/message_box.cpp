@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "platform/observer.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+int ShowMessageBox(void* owner, const WideString& text, const WideString& caption, unsigned icon) {
+    // The observer hears of the box before it blocks, so a host that watches
+    // can tell what is waiting on the screen.
+    NotifyObserver(Observed::MessageBox, caption.c_str(), text.c_str());
+    return MessageBoxW(static_cast<HWND>(owner), text.c_str(), caption.c_str(), icon);
+}
+
+}  // namespace platform
