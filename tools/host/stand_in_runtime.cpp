@@ -385,6 +385,31 @@ void StandInRuntime::PrepareParams(fusion::ObjectRecord* object,
     object->currentParam = reinterpret_cast<fusion::ParamRecord*>(stored.records.data());
 }
 
+std::intptr_t StandInRuntime::PreparedRaw(fusion::ObjectRecord* object, std::size_t index) const {
+    auto found = impl_->prepared.find(object);
+    if (found == impl_->prepared.end() || index >= found->second.values.size()) {
+        return 0;
+    }
+    PreparedCall& call = found->second;
+    const OwnedValue& owned = call.values[index];
+    if (const auto* n = std::get_if<std::int32_t>(&owned.value)) {
+        return *n;
+    }
+    if (const auto* f = std::get_if<float>(&owned.value)) {
+        return FloatBits(*f);
+    }
+    if (owned.text) {
+        return reinterpret_cast<std::intptr_t>(owned.text.get());
+    }
+    if (const auto* r = std::get_if<RecordParam>(&owned.value)) {
+        return r->value;
+    }
+    if (std::holds_alternative<ObjectParam>(owned.value)) {
+        return reinterpret_cast<std::intptr_t>(call.RecordAt(index));
+    }
+    return 0;
+}
+
 void StandInRuntime::PrepareExpressionParams(const std::vector<ParamValue>& params) {
     impl_->expressionParams.clear();
     for (const ParamValue& value : params) {

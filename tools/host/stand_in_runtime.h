@@ -81,6 +81,11 @@ public:
     // pointer of the object record). Sets the object's current-parameter
     // pointer to the first record.
     void PrepareParams(fusion::ObjectRecord* object, const std::vector<ParamValue>& params);
+    // The 32-bit value prepared parameter `index` stands for when the runtime
+    // passes it as a call argument (an integer, a float's bits, a text pointer
+    // or a parameter-record pointer); 0 past the end. Reads nothing through
+    // the parameter routine.
+    std::intptr_t PreparedRaw(fusion::ObjectRecord* object, std::size_t index) const;
     // Parameters for the next expression call, read through the first/next
     // expression parameter routines.
     void PrepareExpressionParams(const std::vector<ParamValue>& params);

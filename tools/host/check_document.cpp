@@ -1,0 +1,39 @@
+#include "tools/host/check_document.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "sdk/json_document.h"
+
+namespace host {
+
+int CheckDocument(const std::string& path, std::FILE* out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(out, "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
+        return 1;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    char error[Edif::json::kErrorBufferSize] = {};
+    const std::unique_ptr<Edif::json::Value> root =
+        Edif::json::ParseDocument(bytes.c_str(), bytes.size(), error);
+    if (root == nullptr) {
+        std::fprintf(out, "JSON file for KestroveGameAPI couldn't be parsed:\n%s\n", error);
+        return 1;
+    }
+    // The module reads everything from the root's last member.
+    const Edif::json::Value& language =
+        root->size() > 0 ? (*root)[root->size() - 1] : Edif::json::EmptyValue();
+    if (!root->is(Edif::json::Kind::Object) || !language.is(Edif::json::Kind::Object)) {
+        std::fprintf(out,
+                     "The JSON parser could not find a JSON object to use for current language.\n");
+        return 1;
+    }
+    std::fprintf(out, "ok %zu %zu %zu %zu\n", language["Actions"].size(),
+                 language["Conditions"].size(), language["Expressions"].size(),
+                 language["Properties"].size());
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// A loaded shared library (the module), opened by path and asked for symbols
+// by name. One implementation per operating system.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class DynamicLibrary {
+public:
+    // `path` is UTF-8. Null with a message in `error` when it cannot be loaded.
+    static std::unique_ptr<DynamicLibrary> Open(const std::string& path, std::string* error);
+    ~DynamicLibrary();  // unloads the library
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // The address of the exported `name`, or null.
+    void* Symbol(const char* name) const;
+    // The system's handle of the library (what DllMain receives).
+    void* handle() const { return handle_; }
+
+private:
+    explicit DynamicLibrary(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+}  // namespace host

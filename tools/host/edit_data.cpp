@@ -1,0 +1,43 @@
+#include "tools/host/edit_data.h"
+
+#include <algorithm>
+
+namespace host {
+namespace {
+
+constexpr std::size_t kRuntimeHeaderSize = 20;
+constexpr std::size_t kPropertyHeaderSize = 20;
+constexpr std::size_t kCountOffset = 12;  // within the property header
+constexpr std::size_t kRecordHeaderSize = 7;
+constexpr std::size_t kLongestTitle = 255;
+
+void AppendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& properties) {
+    const std::size_t count = properties.size();
+    std::vector<std::uint8_t> bytes(kRuntimeHeaderSize + kPropertyHeaderSize + (count + 7) / 8, 0);
+    bytes[kRuntimeHeaderSize + kCountOffset] = static_cast<std::uint8_t>(count);
+    bytes[kRuntimeHeaderSize + kCountOffset + 1] = static_cast<std::uint8_t>(count >> 8);
+    for (const PropertyValue& property : properties) {
+        const std::size_t titleLength = std::min(property.title.size(), kLongestTitle);
+        const std::size_t size = kRecordHeaderSize + titleLength + property.value.size();
+        AppendLittleEndian(bytes, static_cast<std::uint32_t>(size), 4);
+        AppendLittleEndian(bytes, property.kind, 2);
+        bytes.push_back(static_cast<std::uint8_t>(titleLength));
+        bytes.insert(bytes.end(), property.title.begin(), property.title.begin() + titleLength);
+        bytes.insert(bytes.end(), property.value.begin(), property.value.end());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> BuildEditData(const std::string& gameId, const std::string& privateKey) {
+    return BuildEditData({{"Game ID", gameId}, {"Private Key", privateKey}});
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// The edit-time block (EDITDATA) of one instance, built the way the editor
+// stores the property values the game's author typed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The kind code the editor stores for an "Editbox String" property.
+constexpr std::uint16_t kEditboxStringKind = 5;
+
+struct PropertyValue {
+    std::string title;  // UTF-8; at most 255 bytes are stored
+    std::string value;  // UTF-8, stored without terminator
+    std::uint16_t kind = kEditboxStringKind;
+};
+
+// 20-byte runtime header, 20-byte property header (the count at bytes 12-13),
+// one checkbox bit per property, then one record per property in order.
+std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& properties);
+
+// The shipped object's two properties, "Game ID" and "Private Key".
+std::vector<std::uint8_t> BuildEditData(const std::string& gameId, const std::string& privateKey);
+
+}  // namespace host
