@@ -26,7 +26,7 @@ constexpr std::size_t kMarkerMinimumBytes = 23;
 constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 constexpr std::size_t kMaxDepth = 512;
 constexpr std::size_t kMaxStringBytes = 1u << 20;
-constexpr std::size_t kMaxValues = 1u << 20;
+constexpr std::size_t kMaxValues = 1u << 18;
 
 void WriteMessage(char* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void WriteMessage(char* error, const char* format, ...) {
