@@ -1,0 +1,183 @@
+// Every request action through the object: the condition it fires, the kind
+// of its answer and what reaches the server before the signature.
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/services/hosted_service.h"
+
+namespace services_test {
+namespace {
+
+struct WiringCase {
+    const char* name;
+    std::function<void(Extension&)> act;
+    int condition;
+    const char* kind;
+    std::string target;
+};
+
+std::ostream& operator<<(std::ostream& out, const WiringCase& row) {
+    return out << row.name;
+}
+
+class ActionWiring : public testing::TestWithParam<WiringCase> {};
+
+// The player signed in as "John Smith" with token "t&k", and a guest name is set.
+TEST_P(ActionWiring, FiresItsConditionWithItsRequest) {
+    const WiringCase& row = GetParam();
+    HostedService service;
+    service.ext->SetGuestName(WIDE("Guest One"));
+    service.ext->Authenticate(WIDE("John Smith"), WIDE("t&k"));
+    ASSERT_TRUE(service.AwaitCondition(0));
+    const int before = service.GeneratedCount(row.condition);
+
+    row.act(*service.ext);
+    ASSERT_TRUE(service.AwaitCondition(row.condition, before + 1));
+
+    EXPECT_EQ(Utf8(service.ext->GetRequestTypeName()), row.kind);
+    ASSERT_EQ(service.server.RequestCount(), 2u);
+    EXPECT_EQ(service.UnsignedTarget(1), row.target);
+    EXPECT_EQ(service.GeneratedTotal(), 2);
+}
+
+const std::string kIds = "?game_id=g1&username=John+Smith&user_token=t%26k";
+
+std::string Path(const char* resource, const std::string& query) {
+    return std::string("/api/game/v1_2/") + resource + query;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ActionWiring,
+    testing::Values(
+        WiringCase{"A0Authenticate",
+                   [](Extension& e) { e.Authenticate(WIDE("Ann Lee"), WIDE("x=y")); }, 0, "Auth",
+                   Path("users/auth/", "?game_id=g1&username=Ann+Lee&user_token=x%3Dy")},
+        WiringCase{"A0AuthenticateWithNullTexts",
+                   [](Extension& e) { e.Authenticate(nullptr, nullptr); }, 0, "Auth",
+                   Path("users/auth/", "?game_id=g1&username=&user_token=")},
+        WiringCase{"A3FetchUserByName", [](Extension& e) { e.FetchUserByName(WIDE("a&b")); }, 1,
+                   "FetchUsers", Path("users/", "?game_id=g1&username=a%26b")},
+        WiringCase{"A4FetchUserById", [](Extension& e) { e.FetchUserById(-5); }, 1, "FetchUsers",
+                   Path("users/", "?game_id=g1&user_id=-5")},
+        WiringCase{"A5OpenSession", [](Extension& e) { e.OpenSession(); }, 2, "OpenSession",
+                   Path("sessions/open/", kIds)},
+        WiringCase{"A6PingSession", [](Extension& e) { e.PingSession(); }, 3, "PingSession",
+                   Path("sessions/ping/", kIds)},
+        WiringCase{"A7PingSessionWithNullStatus",
+                   [](Extension& e) { e.PingSessionWithStatus(nullptr); }, 3, "PingSession",
+                   Path("sessions/ping/", kIds + "&status=")},
+        WiringCase{"A8CheckSession", [](Extension& e) { e.CheckSession(); }, 4, "CheckSession",
+                   Path("sessions/check/", kIds)},
+        WiringCase{"A9CloseSession", [](Extension& e) { e.CloseSession(); }, 5, "CloseSession",
+                   Path("sessions/close/", kIds)},
+        WiringCase{"A10AddScore",
+                   [](Extension& e) { e.AddScore(WIDE("10 pts"), 10, -1, WIDE("")); }, 6,
+                   "AddScore", Path("scores/add/", kIds + "&score=10+pts&sort=10")},
+        WiringCase{"A11AddGuestScore",
+                   [](Extension& e) { e.AddGuestScore(WIDE("9"), 9, 2, WIDE("e")); }, 6, "AddScore",
+                   Path("scores/add/",
+                        "?game_id=g1&guest=Guest+One&score=9&sort=9&table_id=2&extra_data=e")},
+        WiringCase{"A12FetchRank", [](Extension& e) { e.FetchRank(-1, -1); }, 7, "GetRank",
+                   Path("scores/get-rank/", "?game_id=g1&sort=-1")},
+        WiringCase{"A13FetchScores", [](Extension& e) { e.FetchScores(-1, 10, -1, -1); }, 8,
+                   "FetchScores", Path("scores/", "?game_id=g1&limit=10")},
+        WiringCase{"A14FetchScoreTables", [](Extension& e) { e.FetchScoreTables(); }, 9,
+                   "ScoreTables", Path("scores/tables/", "?game_id=g1")},
+        WiringCase{"A15FetchTrophy", [](Extension& e) { e.FetchTrophy(0); }, 10, "FetchTrophies",
+                   Path("trophies/", kIds + "&trophy_id=0")},
+        WiringCase{"A16FetchAllTrophies", [](Extension& e) { e.FetchAllTrophies(); }, 10,
+                   "FetchTrophies", Path("trophies/", kIds)},
+        WiringCase{"A17FetchAchievedTrophies", [](Extension& e) { e.FetchAchievedTrophies(); }, 10,
+                   "FetchTrophies", Path("trophies/", kIds + "&achieved=true")},
+        WiringCase{"A18AchieveTrophy", [](Extension& e) { e.AchieveTrophy(3); }, 11,
+                   "AchieveTrophy", Path("trophies/add-achieved/", kIds + "&trophy_id=3")},
+        WiringCase{"A19RevokeTrophy", [](Extension& e) { e.RevokeTrophy(-1); }, 12, "RevokeTrophy",
+                   Path("trophies/remove-achieved/", kIds + "&trophy_id=-1")},
+        WiringCase{"A20FetchGameData", [](Extension& e) { e.FetchGameData(WIDE("k")); }, 13,
+                   "FetchData", Path("data-store/", "?game_id=g1&key=k")},
+        WiringCase{"A21GetGameDataKeys", [](Extension& e) { e.GetGameDataKeys(WIDE("")); }, 14,
+                   "GetDataKeys", Path("data-store/get-keys/", "?game_id=g1")},
+        WiringCase{"A22RemoveGameData", [](Extension& e) { e.RemoveGameData(WIDE("k")); }, 15,
+                   "RemoveData", Path("data-store/remove/", "?game_id=g1&key=k")},
+        WiringCase{"A23SetGameData", [](Extension& e) { e.SetGameData(WIDE("score"), nullptr); },
+                   16, "SetData", Path("data-store/set/", "?game_id=g1&key=score&data=")},
+        WiringCase{"A24UpdateGameData",
+                   [](Extension& e) { e.UpdateGameData(WIDE("k"), WIDE("v"), WIDE("op")); }, 17,
+                   "UpdateData",
+                   Path("data-store/update/", "?game_id=g1&key=k&value=v&operation=op")},
+        WiringCase{"A25FetchPlayerData", [](Extension& e) { e.FetchPlayerData(WIDE("k")); }, 18,
+                   "FetchData", Path("data-store/", kIds + "&key=k")},
+        WiringCase{"A26GetPlayerDataKeys", [](Extension& e) { e.GetPlayerDataKeys(WIDE("p")); }, 19,
+                   "GetDataKeys", Path("data-store/get-keys/", kIds + "&pattern=p")},
+        WiringCase{"A27RemovePlayerData", [](Extension& e) { e.RemovePlayerData(WIDE("k")); }, 20,
+                   "RemoveData", Path("data-store/remove/", kIds + "&key=k")},
+        WiringCase{"A28SetPlayerData",
+                   [](Extension& e) { e.SetPlayerData(WIDE("k"), WIDE("a b")); }, 21, "SetData",
+                   Path("data-store/set/", kIds + "&key=k&data=a+b")},
+        WiringCase{"A29UpdatePlayerData",
+                   [](Extension& e) { e.UpdatePlayerData(WIDE("k"), WIDE("v"), WIDE("op")); }, 22,
+                   "UpdateData", Path("data-store/update/", kIds + "&key=k&value=v&operation=op")},
+        WiringCase{"A36FetchFriends", [](Extension& e) { e.FetchFriends(); }, 29, "Friends",
+                   Path("friends/", kIds)},
+        WiringCase{"A37FetchTime", [](Extension& e) { e.FetchTime(); }, 30, "Time",
+                   Path("time/", "?game_id=g1")},
+        WiringCase{"A40FetchScoresAsPlayer",
+                   [](Extension& e) { e.FetchScoresAsPlayer(1, -1, -1, -1); }, 8, "FetchScores",
+                   Path("scores/", kIds + "&table_id=1")}),
+    [](const testing::TestParamInfo<WiringCase>& info) { return info.param.name; });
+
+// Authentication stores the encoded identity that it sends; the requests that
+// the game starts from condition 0's events carry it.
+TEST(Authentication, StoresTheIdentityThatLaterRequestsCarry) {
+    HostedService service;
+    std::string nameDuringEvent;
+    service.runtime.AddEvent(0, [&] {
+        nameDuringEvent = Utf8(service.ext->GetUsername());
+        service.ext->CloseSession();
+    });
+    service.ext->Authenticate(WIDE("John Smith"), WIDE("a/b"));
+    ASSERT_TRUE(service.AwaitCondition(5));
+    EXPECT_EQ(nameDuringEvent, "John+Smith");
+    EXPECT_EQ(Utf8(service.ext->GetUserToken()), "a%2Fb");
+    EXPECT_EQ(service.UnsignedTarget(1),
+              "/api/game/v1_2/sessions/close/?game_id=g1&username=John+Smith&user_token=a%2Fb");
+}
+
+TEST(Authentication, RefusalKeepsTheStoredIdentity) {
+    HostedService service;
+    service.server.QueueReply({200, R"({"response":{"success":"false","message":"No."}})"});
+    service.ext->Authenticate(WIDE("Ann"), WIDE("bad"));
+    ASSERT_TRUE(service.AwaitCondition(0));
+    EXPECT_EQ(Utf8(service.ext->GetSuccess()), "false");
+    EXPECT_EQ(Utf8(service.ext->GetUsername()), "Ann");
+    EXPECT_EQ(Utf8(service.ext->GetUserToken()), "bad");
+}
+
+TEST(Authentication, EmptyTextsStoreEmptyValues) {
+    HostedService service;
+    service.ext->Authenticate(WIDE("Ann"), WIDE("tok"));
+    ASSERT_TRUE(service.AwaitCondition(0));
+    service.ext->Authenticate(WIDE(""), WIDE(""));
+    ASSERT_TRUE(service.AwaitCondition(0, 2));
+    EXPECT_EQ(Utf8(service.ext->GetUsername()), "");
+    EXPECT_EQ(Utf8(service.ext->GetUserToken()), "");
+    EXPECT_EQ(service.UnsignedTarget(1),
+              "/api/game/v1_2/users/auth/?game_id=g1&username=&user_token=");
+}
+
+TEST(Authentication, FetchingUsersLeavesTheIdentityAlone) {
+    HostedService service;
+    service.ext->Authenticate(WIDE("Ann"), WIDE("tok"));
+    ASSERT_TRUE(service.AwaitCondition(0));
+    service.ext->FetchUserByName(WIDE("Bob"));
+    service.ext->FetchUserById(7);
+    ASSERT_TRUE(service.AwaitCondition(1, 2));
+    EXPECT_EQ(Utf8(service.ext->GetUsername()), "Ann");
+    EXPECT_EQ(Utf8(service.ext->GetUserToken()), "tok");
+}
+
+}  // namespace
+}  // namespace services_test
