@@ -142,6 +142,11 @@ std::uint16_t ComputeEditDataSize() {
 }  // namespace
 
 std::uint16_t GetEDITDATASizeFromJSON() {
+    if (sdk == nullptr) {
+        // Without a document there is nothing to cache; a later successful
+        // Initialize must still get its own size.
+        return ComputeEditDataSize();
+    }
     if (cachedEditDataSize == 0) {
         cachedEditDataSize = ComputeEditDataSize();
     }
