@@ -1,0 +1,94 @@
+// kestrove-host check-document, run as the program it is.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sdk/json_document.h"
+
+namespace {
+
+struct Outcome {
+    std::string output;
+    int status;
+};
+
+Outcome Check(const std::string& file) {
+    const std::string command =
+        std::string("'") + KESTROVE_HOST_PROGRAM + "' check-document '" + file + "' 2>&1";
+    Outcome outcome{"", -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        outcome.output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+class CheckDocument : public testing::Test {
+protected:
+    std::string Write(const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kestrove-check-" + std::to_string(::getpid()) + ".json");
+};
+
+TEST_F(CheckDocument, ShippedDocumentHasEveryEntry) {
+    const Outcome outcome = Check(KESTROVE_DOCUMENT_PATH);
+    EXPECT_EQ(outcome.output, "ok 41 32 58 2\n");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(CheckDocument, CountsTheLastLanguage) {
+    const Outcome outcome =
+        Check(Write("//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
+                    "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}"));
+    EXPECT_EQ(outcome.output, "ok 2 1 0 3\n");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
+    const std::string documents[] = {
+        "{\"Identifier\":\"KSTV\",\"UK English\":{}}",
+        "//638536428026188047\n{\"Identifier\":\"KSTV\" \"UK English\":{}}",
+        "//638536428026188047\n{\"Identifier\":\"KSTV\",\"UK English\":{}} x",
+    };
+    for (const std::string& document : documents) {
+        char message[Edif::json::kErrorBufferSize] = {};
+        ASSERT_EQ(Edif::json::ParseDocument(document.c_str(), document.size(), message), nullptr);
+        const Outcome outcome = Check(Write(document));
+        EXPECT_EQ(
+            outcome.output,
+            std::string("JSON file for KestroveGameAPI couldn't be parsed:\n") + message + "\n");
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+TEST_F(CheckDocument, ADocumentWithoutALanguageIsRefused) {
+    const Outcome outcome = Check(Write("//638536428026188047\n{\"Identifier\":\"KSTV\"}"));
+    EXPECT_EQ(outcome.output,
+              "The JSON parser could not find a JSON object to use for current language.\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(CheckDocument, AMissingFileIsReported) {
+    const Outcome outcome =
+        Check((std::filesystem::temp_directory_path() / "no-such-kestrove.json").string());
+    EXPECT_EQ(outcome.output,
+              "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+}  // namespace
