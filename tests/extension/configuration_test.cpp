@@ -1,0 +1,110 @@
+// The configuration strings: setter actions, properties, the expressions that
+// read them, and their sharing with request threads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/extension/hosted_extension.h"
+#include "tests/support/test_base_url.h"
+
+namespace {
+
+using core_test::HostedExtension;
+using core_test::Utf8;
+
+TEST(Configuration, SettersStoreTheEncodedText) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    ext.SetGameId(WIDE("12 34"));
+    ext.SetPrivateKey(WIDE("a/b"));
+    ext.SetGuestName(WIDE("Jos\u00E9+"));
+    EXPECT_EQ(Utf8(ext.GetGameId()), "12+34");
+    EXPECT_EQ(Utf8(ext.GetPrivateKey()), "a%2Fb");
+    EXPECT_EQ(Utf8(ext.GetGuestName()), "Jos%C3%A9%2B");
+
+    const ConfigSnapshot config = ext.Config();
+    EXPECT_EQ(Utf8(config.gameId), "12+34");
+    EXPECT_EQ(Utf8(config.privateKey), "a%2Fb");
+    EXPECT_EQ(Utf8(config.guestName), "Jos%C3%A9%2B");
+}
+
+TEST(Configuration, EmptyOrNullTextEmptiesTheValue) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    ext.SetGuestName(WIDE("guest"));
+    ext.SetGuestName(WIDE(""));
+    EXPECT_EQ(Utf8(ext.GetGuestName()), "");
+    ext.SetGameId(WIDE("1"));
+    ext.SetGameId(nullptr);
+    EXPECT_EQ(Utf8(ext.GetGameId()), "");
+}
+
+TEST(Configuration, StoredIdentityIsReadAsStored) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    EXPECT_EQ(Utf8(ext.GetUsername()), "");
+    EXPECT_EQ(Utf8(ext.GetUserToken()), "");
+    ext.StoreIdentity(WIDE("a+b"), WIDE("t%2F"));
+    EXPECT_EQ(Utf8(ext.GetUsername()), "a+b");
+    EXPECT_EQ(Utf8(ext.GetUserToken()), "t%2F");
+    ext.StoreUsername(WIDE("c"));
+    EXPECT_EQ(Utf8(ext.GetUsername()), "c");
+    EXPECT_EQ(Utf8(ext.GetUserToken()), "t%2F");
+    ext.StoreUserToken(WIDE("u"));
+    EXPECT_EQ(Utf8(ext.Config().userToken), "u");
+}
+
+TEST(Configuration, BaseUrlIsTheBuildSetting) {
+    SetTestBaseUrl(WIDE("http://example.invalid:8080"));
+    HostedExtension hosted;
+    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    EXPECT_EQ(Utf8(hosted.ext->Config().baseUrl), "http://example.invalid:8080");
+}
+
+TEST(Configuration, PropertiesAreStoredAsTyped) {
+    core_test::TestDocument document;
+    auto editData = core_test::EditDataWith("12 34", "k/\xC3\xA9");
+    HostedExtension hosted(&editData);
+    EXPECT_EQ(Utf8(hosted.ext->GetGameId()), "12 34");
+    EXPECT_EQ(Utf8(hosted.ext->GetPrivateKey()), "k/\xC3\xA9");
+}
+
+TEST(Configuration, EmptyPropertiesGiveEmptyValues) {
+    core_test::TestDocument document;
+    auto editData = core_test::EditDataWith("", "");
+    core_test::ObservedBoxes boxes;
+    HostedExtension hosted(&editData);
+    EXPECT_EQ(Utf8(hosted.ext->GetGameId()), "");
+    EXPECT_EQ(Utf8(hosted.ext->GetPrivateKey()), "");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Request threads copy the strings while the main thread replaces them; the
+// thread sanitizer build checks that the copies are guarded.
+TEST(Configuration, CopiesAndAssignmentsDoNotRace) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    std::thread reader([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const ConfigSnapshot config = ext.Config();
+            ASSERT_TRUE(config.gameId.empty() || config.gameId == WIDE("a+b") ||
+                        config.gameId == WIDE("c"));
+        }
+    });
+    std::thread identity([&] {
+        for (int i = 0; i < 2000; ++i)
+            ext.StoreIdentity(WIDE("u"), WIDE("t"));
+    });
+    for (int i = 0; i < 2000; ++i) {
+        ext.SetGameId(i % 2 ? WIDE("a b") : WIDE("c"));
+        ext.GetGameId();
+        ext.GetUsername();
+        hosted.runtime.ReleaseExpressionStrings();
+    }
+    reader.join();
+    identity.join();
+    EXPECT_EQ(Utf8(ext.GetUsername()), "u");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Request threads, the answer queue and delivery once per frame, driven the
+// way the runtime drives them: frames by hand, events in the stand-in runtime.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/extension/hosted_extension.h"
+#include "tests/extension/numbered_requests.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/test_base_url.h"
+
+namespace {
+
+using core_test::AnswerWithBody;
+using core_test::HostedExtension;
+using core_test::StartNumberedRequest;
+using core_test::Utf8;
+
+class DeliveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.SetHandler(core_test::AnswerWithRequestNumber);
+        SetTestBaseUrl(server.WideBaseUrl());
+    }
+    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+
+    test_support::LoopbackServer server;
+};
+
+// A gate the server's handler waits at, opened at the latest when the test ends.
+class Gate {
+public:
+    ~Gate() { Open(); }
+    void Open() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+TEST_F(DeliveryTest, TwoAnswersOfOneKindAreDeliveredInFinishingOrder) {
+    HostedExtension hosted;
+    Gate first;  // opened before the object is destroyed, which joins the request threads
+    server.SetHandler([&](const test_support::RecordedRequest& request) {
+        if (core_test::RequestNumber(request.target) == 1)
+            first.Wait();
+        return core_test::AnswerWithRequestNumber(request);
+    });
+    std::vector<std::string> read;
+    hosted.runtime.AddEvent(30, [&] { read.push_back(Utf8(hosted.ext->GetMessage())); });
+
+    StartNumberedRequest(*hosted.ext, 1);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    StartNumberedRequest(*hosted.ext, 2);
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return read.size() == 1; }));
+    EXPECT_EQ(read, std::vector<std::string>{"2"});
+
+    first.Open();
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return read.size() == 2; }));
+    EXPECT_EQ(read, (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(hosted.GeneratedCount(30), 2);
+    EXPECT_EQ(Utf8(hosted.ext->GetMessage()), "1");  // the last delivered stays current
+}
+
+TEST_F(DeliveryTest, AnswersOfDifferentKindsQueuedTogetherAreDeliveredInOneFrame) {
+    std::promise<void> firstPosted, allPosted;  // outlive the threads that set them
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    std::vector<std::string> read;
+    for (int condition : {0, 1, 16}) {
+        hosted.runtime.AddEvent(condition, [&] { read.push_back(Utf8(ext.GetRequestTypeName())); });
+    }
+    // Posted from request threads, one after the other.
+    ext.StartRequest([&] {
+        ext.PostResponse(AnswerWithBody(RequestType::Auth, "{}"), 0);
+        firstPosted.set_value();
+    });
+    ext.StartRequest([&, first = firstPosted.get_future().share()] {
+        first.wait();
+        ext.PostResponse(AnswerWithBody(RequestType::FetchUsers, "{}"), 1);
+        ext.PostResponse(AnswerWithBody(RequestType::SetData, "{}"), 16);
+        allPosted.set_value();
+    });
+    allPosted.get_future().wait();
+
+    hosted.Frame();
+    EXPECT_EQ(read, (std::vector<std::string>{"Auth", "FetchUsers", "SetData"}));
+    EXPECT_EQ(hosted.runtime.generated(), (std::vector<int>{0, 31, 1, 31, 16, 31}));
+}
+
+TEST_F(DeliveryTest, AnAnswerFinishingDuringDeliveryWaitsForTheNextFrame) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    int frame = 0;
+    int deliveredInFrame = 0;
+    hosted.runtime.AddEvent(0, [&] {
+        auto aboutToPost = std::make_shared<std::promise<void>>();
+        auto posting = aboutToPost->get_future();
+        ext.StartRequest([&ext, aboutToPost] {
+            aboutToPost->set_value();
+            ext.PostResponse(AnswerWithBody(RequestType::FetchUsers, "{}"), 1);
+        });
+        posting.wait();
+        // Lets the worker reach the queue while this delivery still runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    hosted.runtime.AddEvent(1, [&] { deliveredInFrame = frame; });
+
+    ext.PostResponse(AnswerWithBody(RequestType::Auth, "{}"), 0);
+    frame = 1;
+    hosted.Frame();
+    EXPECT_EQ(hosted.GeneratedCount(1), 0);
+    frame = 2;
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(1) == 1; }));
+    EXPECT_EQ(deliveredInFrame, 2);
+}
+
+TEST_F(DeliveryTest, Condition31ComesOnlyFromEvaluatedConditions) {
+    HostedExtension hosted;
+    Extension& ext = *hosted.ext;
+    int anyFinished = 0;
+    hosted.runtime.AddEvent(31, [&] { ++anyFinished; });
+
+    // No event tests condition 0: nothing evaluates it, so no condition 31.
+    ext.PostResponse(AnswerWithBody(RequestType::Auth, "{}"), 0);
+    hosted.Frame();
+    EXPECT_EQ(hosted.runtime.generated(), std::vector<int>{0});
+    EXPECT_EQ(anyFinished, 0);
+
+    // Two events test it: one condition 31 for each evaluation.
+    hosted.runtime.AddEvent(0, [] {});
+    hosted.runtime.AddEvent(0, [] {});
+    ext.PostResponse(AnswerWithBody(RequestType::Auth, "{}"), 0);
+    hosted.Frame();
+    EXPECT_EQ(hosted.runtime.generated(), (std::vector<int>{0, 0, 31, 31}));
+    EXPECT_EQ(anyFinished, 2);
+}
+
+TEST_F(DeliveryTest, AnUnreachableServerStillGeneratesTheCondition) {
+    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    HostedExtension hosted;
+    StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(29) == 1; }));
+    EXPECT_EQ(Utf8(hosted.ext->GetRequestTypeName()), "Friends");
+    EXPECT_EQ(Utf8(hosted.ext->GetSuccess()), "");
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(DeliveryTest, DestructionWaitsForARequestInFlightAndDiscardsItsAnswer) {
+    server.SetDelay(std::chrono::milliseconds(300));
+    HostedExtension hosted;
+    std::atomic<bool> workerDone{false};
+    Extension& ext = *hosted.ext;
+    ext.StartRequest([&ext, &workerDone] {
+        ext.SendAndPost(RequestType::Time, 30, [](const ConfigSnapshot& config) {
+            return WIDE("/api/game/v1_2/time/?game_id=") + config.gameId + WIDE("&n=1");
+        });
+        workerDone = true;
+    });
+    ASSERT_TRUE(server.WaitForRequests(1));
+
+    hosted.ext.reset();
+    EXPECT_TRUE(workerDone);
+    EXPECT_EQ(server.AnsweredCount(), 1u);
+    EXPECT_TRUE(hosted.runtime.generated().empty());
+}
+
+TEST_F(DeliveryTest, DestructionWithoutRequestsReturnsAtOnce) {
+    HostedExtension hosted;
+    EXPECT_EQ(hosted.ext->ThreadCount(), 0u);
+    hosted.ext.reset();
+    EXPECT_TRUE(hosted.runtime.generated().empty());
+}
+
+TEST_F(DeliveryTest, QueuedAnswersAreDiscardedAtDestruction) {
+    HostedExtension hosted;
+    hosted.ext->PostResponse(AnswerWithBody(RequestType::Time, "{}"), 30);
+    hosted.ext.reset();
+    EXPECT_TRUE(hosted.runtime.generated().empty());
+}
+
+TEST_F(DeliveryTest, FinishedThreadsAreReaped) {
+    HostedExtension hosted;
+    for (int n = 1; n <= 5; ++n)
+        StartNumberedRequest(*hosted.ext, n);
+    EXPECT_EQ(hosted.ext->ThreadCount(), 5u);
+    ASSERT_TRUE(hosted.RunFramesUntil(
+        [&] { return hosted.GeneratedCount(30) == 5 && hosted.ext->ThreadCount() == 0; }));
+}
+
+// Conditions 0 to 30 report true after generating 31; 31 reports true.
+TEST_F(DeliveryTest, ConditionMembers) {
+    HostedExtension hosted;
+    EXPECT_TRUE(hosted.ext->RequestFinished());
+    EXPECT_EQ(hosted.runtime.generated(), std::vector<int>{31});
+    EXPECT_TRUE(hosted.ext->AnyRequestFinished());
+    EXPECT_EQ(hosted.runtime.generated(), std::vector<int>{31});
+}
+
+}  // namespace

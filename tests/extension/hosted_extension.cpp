@@ -1,0 +1,159 @@
+#include "tests/extension/hosted_extension.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include <httplib.h>
+
+#include "platform/platform.h"
+#include "sdk/json_document.h"
+
+namespace core_test {
+
+std::string Utf8(const WideChar* text) {
+    return text ? platform::WideToUtf8(WideStringView(text)) : std::string("<null>");
+}
+
+std::string Utf8(WideStringView text) {
+    return platform::WideToUtf8(text);
+}
+
+WideString Wide(std::string_view utf8) {
+    return platform::Utf8ToWide(utf8);
+}
+
+std::unique_ptr<ApiResponse> AnswerWithBody(RequestType type, std::string body) {
+    auto response = std::make_unique<httplib::Response>();
+    response->status = 200;
+    response->body = std::move(body);
+    auto answer = std::make_unique<ApiResponse>(type);
+    answer->result =
+        std::make_unique<httplib::Result>(std::move(response), httplib::Error::Success);
+    return answer;
+}
+
+std::unique_ptr<ApiResponse> AnswerWithoutResponse(RequestType type) {
+    auto answer = std::make_unique<ApiResponse>(type);
+    answer->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Connection);
+    return answer;
+}
+
+TestDocument::TestDocument(const std::vector<std::string>& expressionReturns) {
+    std::string expressions;
+    for (const std::string& returns : expressionReturns) {
+        if (!expressions.empty())
+            expressions += ",";
+        expressions += R"({"Title":"E","Returns":")" + returns + R"(","Parameters":[]})";
+    }
+    const std::string document =
+        "//0\n{\"English\":{\"Actions\":[],\"Conditions\":[],\"Expressions\":[" + expressions +
+        "],\"Properties\":[{\"Type\":\"Editbox String\",\"Title\":\"Game ID\"},"
+        "{\"Type\":\"Editbox String\",\"Title\":\"Private Key\"}]}}";
+    char error[Edif::json::kErrorBufferSize] = {};
+    auto root = Edif::json::ParseDocument(document.data(), document.size(), error);
+    if (!root)
+        throw std::runtime_error(std::string("test document: ") + error);
+    framework = std::make_unique<Edif::SDK>(&moduleInterface, std::move(root));
+    Edif::sdk = framework.get();
+}
+
+TestDocument::~TestDocument() {
+    if (Edif::sdk == framework.get())
+        Edif::sdk = nullptr;
+}
+
+namespace {
+
+void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void AppendTextRecord(std::vector<std::uint8_t>& out, std::string_view title,
+                      std::string_view value) {
+    constexpr std::uint16_t kEditboxStringKind = 5;
+    AppendLittleEndian(out, static_cast<std::uint32_t>(7 + title.size() + value.size()), 4);
+    AppendLittleEndian(out, kEditboxStringKind, 2);
+    out.push_back(static_cast<std::uint8_t>(title.size()));
+    out.insert(out.end(), title.begin(), title.end());
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EditDataWith(std::string_view gameId, std::string_view privateKey) {
+    std::vector<std::uint8_t> block(20 + 20, 0);  // runtime header, property block header
+    block[20 + 12] = 2;                           // two properties
+    block.push_back(0);                           // their checkbox bits
+    AppendTextRecord(block, "Game ID", gameId);
+    AppendTextRecord(block, "Private Key", privateKey);
+    return block;
+}
+
+HostedExtension::HostedExtension(std::vector<std::uint8_t>* editData)
+    : record(runtime.NewObjectRecord()) {
+    ext = std::make_unique<Extension>(
+        record, editData ? reinterpret_cast<fusion::EditData*>(editData->data()) : nullptr,
+        nullptr);
+    record->extension = ext.get();
+    ext->bridge.owner = ext.get();
+    runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
+        return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
+    });
+}
+
+HostedExtension::~HostedExtension() {
+    ext.reset();
+}
+
+bool HostedExtension::RunFramesUntil(const std::function<bool()>& done,
+                                     std::chrono::milliseconds guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    for (;;) {
+        Frame();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int HostedExtension::GeneratedCount(int condition) const {
+    const std::vector<int>& generated = runtime.generated();
+    return static_cast<int>(std::count(generated.begin(), generated.end(), condition));
+}
+
+namespace {
+
+std::mutex boxesMutex;
+std::vector<std::string> boxes;
+
+void ObserveBox(int kind, const WideChar* first, const WideChar* second) {
+    if (kind != static_cast<int>(platform::Observed::MessageBox))
+        return;
+    std::lock_guard lock(boxesMutex);
+    boxes.push_back(Utf8(first) + "|" + Utf8(second));
+}
+
+}  // namespace
+
+ObservedBoxes::ObservedBoxes() {
+    {
+        std::lock_guard lock(boxesMutex);
+        boxes.clear();
+    }
+    platform::SetObserver(&ObserveBox);
+}
+
+ObservedBoxes::~ObservedBoxes() {
+    platform::SetObserver(nullptr);
+}
+
+std::vector<std::string> ObservedBoxes::Boxes() const {
+    std::lock_guard lock(boxesMutex);
+    return boxes;
+}
+
+}  // namespace core_test

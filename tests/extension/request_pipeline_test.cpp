@@ -1,0 +1,148 @@
+// Signing and sending, checked against what a real server receives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extension/extension.h"
+#include "extension/md5.h"
+#include "extension/url_encode.h"
+#include "tests/extension/hosted_extension.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/test_base_url.h"
+
+namespace {
+
+using core_test::HostedExtension;
+using core_test::Utf8;
+using core_test::Wide;
+
+ConfigSnapshot ConfigWith(const char* baseUrl, const char* gameId, const char* privateKey) {
+    ConfigSnapshot config;
+    config.baseUrl = Wide(baseUrl);
+    config.gameId = Wide(gameId);
+    config.privateKey = Wide(privateKey);
+    return config;
+}
+
+// Digests computed independently of this code.
+TEST(SignRequest, AppendsTheDigestOfBaseUrlPathAndKey) {
+    HostedExtension hosted;
+    const WideString path = WIDE("/api/game/v1_2/time/?game_id=12");
+    const struct {
+        const char* privateKey;
+        std::string digest;
+    } cases[] = {
+        {"abc", "28bb910aef454f969f2db7d10ed1b989"},
+        {"", "0ec86c9019382e98e6e48f3f8b2d7d04"},  // no key: base URL and path alone
+    };
+    for (const auto& c : cases) {
+        const ConfigSnapshot config = ConfigWith("http://api.kestrove.com", "12", c.privateKey);
+        EXPECT_EQ(Utf8(hosted.ext->SignRequest(path, config)),
+                  Utf8(path) + "&signature=" + c.digest)
+            << "key \"" << c.privateKey << "\"";
+    }
+}
+
+// The signed text is converted with the ANSI code page (Windows-1252 here),
+// not UTF-8: é and € are the single bytes E9 and 80.
+TEST(SignRequest, SignsTheAnsiBytes) {
+    HostedExtension hosted;
+    const ConfigSnapshot config = ConfigWith("http://api.kestrove.com", "",
+                                             "\xE2\x82\xAC"
+                                             "key");
+    const WideString path = Wide("/api/game/v1_2/time/?game_id=Jos\xC3\xA9");
+    EXPECT_EQ(Utf8(hosted.ext->SignRequest(path, config)),
+              Utf8(path) + "&signature=6384b2109c6103733217aca59a9b3cb9");
+}
+
+TEST(SignRequest, NothingInTheSignatureVariesWithTime) {
+    HostedExtension hosted;
+    const ConfigSnapshot config = ConfigWith("http://api.kestrove.com", "7", "k");
+    const WideString path = WIDE("/api/game/v1_2/scores/?game_id=7&limit=3");
+    EXPECT_EQ(hosted.ext->SignRequest(path, config), hosted.ext->SignRequest(path, config));
+}
+
+class SendRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetTestBaseUrl(server.WideBaseUrl()); }
+    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+
+    // What the object must put on the request line for `pathAndQuery`: the
+    // signed text, with the signature over base URL + path + key.
+    std::string SignedTarget(const std::string& pathAndQuery, const std::string& privateKey) {
+        return pathAndQuery +
+               "&signature=" + kestrove::Md5Hex(server.BaseUrl() + pathAndQuery + privateKey);
+    }
+
+    test_support::LoopbackServer server;
+};
+
+TEST_F(SendRequestTest, WhatIsSentIsWhatIsSigned) {
+    HostedExtension hosted;
+    hosted.ext->SetGameId(WIDE("4711"));
+    hosted.ext->SetPrivateKey(WIDE("secret"));
+    const struct {
+        std::string pathAndQuery;
+    } cases[] = {
+        // A blank encoded as a plus sign stays a plus sign, and an encoded plus
+        // sign stays %2B.
+        {"/api/game/v1_2/users/?game_id=4711&username=" + Utf8(UrlEncode(WIDE("a b+c")))},
+        {"/api/game/v1_2/data-store/?game_id=4711&key=" + Utf8(UrlEncode(WIDE("k/\u00E9~")))},
+        {"/api/game/v1_2/scores/?game_id=4711&table_id=-3&limit=10"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = hosted.ext->SendRequest(Wide(c.pathAndQuery), RequestType::Time);
+        ASSERT_NE(answer, nullptr);
+        ASSERT_NE(answer->Body(), nullptr) << c.pathAndQuery;
+    }
+    const auto targets = server.Targets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0],
+              SignedTarget("/api/game/v1_2/users/?game_id=4711&username=a+b%2Bc", "secret"));
+    EXPECT_EQ(targets[1],
+              SignedTarget("/api/game/v1_2/data-store/?game_id=4711&key=k%2F%C3%A9~", "secret"));
+    EXPECT_EQ(targets[2], SignedTarget(cases[2].pathAndQuery, "secret"));
+}
+
+// A game ID typed into the property is signed as typed; on the wire only what
+// would break the request line is escaped.
+TEST_F(SendRequestTest, GameIdFromThePropertyIsEscapedOnlyOnTheWire) {
+    core_test::TestDocument document;
+    auto editData = core_test::EditDataWith("12 34\t\xC3\xA9", "key");
+    HostedExtension hosted(&editData);
+    const WideString path = Wide("/api/game/v1_2/time/?game_id=12 34\t\xC3\xA9");
+    const auto answer = hosted.ext->SendRequest(path, RequestType::Time);
+    ASSERT_NE(answer->Body(), nullptr);
+
+    // Windows-1252: é is the byte E9, signed as that byte.
+    const std::string signature =
+        kestrove::Md5Hex(server.BaseUrl() + "/api/game/v1_2/time/?game_id=12 34\t\xE9" + "key");
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Targets()[0],
+              "/api/game/v1_2/time/?game_id=12%2034%09%E9&signature=" + signature);
+}
+
+TEST_F(SendRequestTest, AnHttpErrorStatusIsAnOrdinaryAnswer) {
+    server.QueueReply({500, R"({"response":{"success":"false","message":"down"}})"});
+    HostedExtension hosted;
+    const auto answer =
+        hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="), RequestType::Time);
+    ASSERT_NE(answer->Body(), nullptr);
+    EXPECT_EQ(*answer->Body(), R"({"response":{"success":"false","message":"down"}})");
+    EXPECT_EQ(answer->type, RequestType::Time);
+    EXPECT_FALSE(answer->trigger);
+    EXPECT_EQ(answer->conditionId, 0);
+}
+
+TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
+    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    HostedExtension hosted;
+    const auto answer = hosted.ext->SendRequest(WIDE("/api/game/v1_2/trophies/?game_id=1"),
+                                                RequestType::FetchTrophies);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->type, RequestType::FetchTrophies);
+    EXPECT_EQ(answer->Body(), nullptr);
+    EXPECT_EQ(answer->Parsed(), nullptr);
+}
+
+}  // namespace
