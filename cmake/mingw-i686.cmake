@@ -9,6 +9,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Header-only libraries of the build machine (nlohmann JSON) are plain C++ and serve the cross build too.
-list(APPEND CMAKE_PREFIX_PATH /usr)
-set(CMAKE_FIND_PACKAGE_ROOT_PATH_MODE BOTH)
