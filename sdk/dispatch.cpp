@@ -290,11 +290,13 @@ std::intptr_t ExpressionEntry(fusion::ObjectRecord* object) {
         }
     }
 
-    object->resultFlags |= ResultFlagOf(returnType);
-    if (stopped) {
-        return returnType == ExpReturnType::String ? EmptyText(extension) : 0;
+    std::intptr_t result = 0;
+    if (!stopped) {
+        result = link->call(extension, slots);
+    } else if (returnType == ExpReturnType::String) {
+        result = EmptyText(extension);
     }
-    const std::intptr_t result = link->call(extension, slots);
+    object->resultFlags |= ResultFlagOf(returnType);
     DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i end.\n", number);
     return result;
 }
