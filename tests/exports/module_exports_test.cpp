@@ -208,3 +208,23 @@ TEST_F(Exports, UnloadingTheModuleDestroysItsFrameworkObject) {
 
 }  // namespace
 }  // namespace exports_test
+
+namespace exports_test {
+namespace {
+
+TEST_F(Exports, AnEditDataTooLargeIsReportedAtTheLargestSize) {
+    std::string document = ShippedDocument();
+    const std::string title = "\"Title\":\"Private Key\"";
+    ASSERT_NE(document.find(title), std::string::npos);
+    document.insert(document.find(title) + title.size(),
+                    ",\"DefaultState\":\"" + std::string(70000, 'x') + "\"");
+    Load({{"KestroveGameAPI.json", document}});
+    ASSERT_EQ(Module().Start(), 0);
+    EXPECT_EQ(Module().infos().editDataSize, 65535);
+    const auto boxes = host::ObservationLog::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "EDITDATA too large! - KestroveGameAPI");
+}
+
+}  // namespace
+}  // namespace exports_test
