@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-compiles the real 32-bit Windows module KestroveGameAPI.mfx and
+# kestrove-host.exe with Debian's mingw-w64 (posix threads) and packs
+# dist/KestroveGameAPI-windows.zip as a game author installs it.
+#   scripts/build-windows.sh [--e2e] [--no-pack]
+#     --e2e      also the module that talks to the local service on loopback
+#                (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 47650),
+#                in build/windows/e2e-module/
+#     --no-pack  leave dist/ alone
+# The shipped module's base URL is KESTROVE_BASE_URL from the environment, or
+# the project's default when unset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want_e2e=0
+want_pack=1
+for argument in "$@"; do
+    case $argument in
+    --e2e) want_e2e=1 ;;
+    --no-pack) want_pack=0 ;;
+    *)
+        echo "usage: scripts/build-windows.sh [--e2e] [--no-pack]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+scripts/setup.sh
+
+build=build/windows
+# Debian's nlohmann JSON package describes itself with /usr/include as its
+# include directory, which would put the build machine's C library headers in
+# front of mingw's. The cross build sees that one header directory alone.
+deps=$build/deps
+mkdir -p "$deps/include" "$deps/nlohmann_json"
+ln -sfn /usr/include/nlohmann "$deps/include/nlohmann"
+cat >"$deps/nlohmann_json/nlohmann_jsonConfig.cmake" <<'EOF'
+if(NOT TARGET nlohmann_json::nlohmann_json)
+    add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+    set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../include")
+endif()
+EOF
+# Only the major version is asked for, and Debian's package is a 3.x.
+cat >"$deps/nlohmann_json/nlohmann_jsonConfigVersion.cmake" <<'EOF'
+set(PACKAGE_VERSION 3)
+set(PACKAGE_VERSION_COMPATIBLE TRUE)
+EOF
+
+configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+           -DKESTROVE_TESTS=OFF "-Dnlohmann_json_DIR=$PWD/$deps/nlohmann_json"
+           # The programs carry the compiler's runtime inside, as the module does,
+           # so that they run on a Windows (or Wine) without mingw's DLLs.
+           "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++")
+[[ -n ${KESTROVE_BASE_URL:-} ]] && configure+=("-DKESTROVE_BASE_URL=$KESTROVE_BASE_URL")
+[[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
+cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
+
+targets=(KestroveGameAPI kestrove-host)
+[[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e)
+cmake --build "$build" -j 2 --target "${targets[@]}"
+
+if [[ $want_pack -eq 1 ]]; then
+    python3 scripts/pack_windows_zip.py --module "$build/module/KestroveGameAPI.mfx" \
+        --strip i686-w64-mingw32-strip --reference docs/reference.md \
+        --install docs/INSTALL.txt --output dist/KestroveGameAPI-windows.zip
+fi

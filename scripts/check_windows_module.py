@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Checks a built KestroveGameAPI.mfx as the Fusion runtime and Windows will see it.
+
+  check_windows_module.py MODULE --document SHIPPED_JSON
+
+One line per check ("ok: ..." or "FAIL: ..."); exit status 1 when any fails.
+A module that passes here loads on a bare Windows: it is a 32-bit DLL, needs
+no library that Windows lacks, offers the runtime its entry points by their
+plain names and carries the definition document the framework reads.
+"""
+
+import argparse
+import sys
+
+import pe_image
+
+EXPORTS = {
+    "DllMain", "Initialize", "Free", "LoadObject", "UnloadObject", "GetInfos",
+    "GetRunObjectInfos", "GetDependencies", "GetRunObjectDataSize", "CreateRunObject",
+    "DestroyRunObject", "HandleRunObject", "PauseRunObject", "ContinueRunObject",
+    "DarkEdif_Invalid_Parameter",
+}
+
+# Libraries every Windows has. The compiler's own runtime (libstdc++-6,
+# libgcc_s_*, libwinpthread-1) is deliberately absent: a game's players do not
+# have it, so the module must carry it inside.
+SYSTEM_LIBRARIES = {
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+    "oleaut32.dll", "shlwapi.dll", "ws2_32.dll", "mswsock.dll", "wsock32.dll", "crypt32.dll",
+    "bcrypt.dll", "secur32.dll", "iphlpapi.dll", "dnsapi.dll", "ntdll.dll", "msvcrt.dll",
+    "ucrtbase.dll", "version.dll", "winmm.dll", "rpcrt4.dll", "comctl32.dll", "comdlg32.dll",
+}
+
+DOCUMENT_TYPE = "EDIF"
+DOCUMENT_NUMBER = 102
+VERSION_NUMBER = 1
+
+
+def is_system_library(name):
+    lowered = name.lower()
+    return lowered in SYSTEM_LIBRARIES or lowered.startswith("api-ms-win-")
+
+
+def check(module_path, document_path):
+    """Yields (passed, label, detail) for every check."""
+    try:
+        image = pe_image.read(module_path)
+    except (OSError, pe_image.PeError) as problem:
+        yield False, "image", "%s: %s" % (module_path, problem)
+        return
+
+    yield (image.is_pe32_i386 and image.is_dll, "image",
+           "PE32 DLL for Intel 80386" if image.is_pe32_i386 and image.is_dll else
+           "machine 0x%04x, optional header 0x%04x, DLL flag %s" %
+           (image.machine, image.optional_magic, image.is_dll))
+
+    libraries = image.imported_libraries()
+    foreign = [name for name in libraries if not is_system_library(name)]
+    yield (not foreign, "imports",
+           "only system libraries: " + ", ".join(libraries) if not foreign else
+           "libraries Windows does not ship: " + ", ".join(foreign))
+
+    names = image.exported_names()
+    duplicates = sorted({name for name in names if names.count(name) > 1})
+    missing = sorted(EXPORTS - set(names))
+    extra = sorted(set(names) - EXPORTS)
+    exports_ok = not (duplicates or missing or extra)
+    detail = "the %d entry points, undecorated" % len(EXPORTS)
+    if not exports_ok:
+        detail = "; ".join(part for part in (
+            "missing " + ", ".join(missing) if missing else "",
+            "unexpected " + ", ".join(extra) if extra else "",
+            "duplicated " + ", ".join(duplicates) if duplicates else "") if part)
+    yield exports_ok, "exports", detail
+
+    try:
+        with open(document_path, "rb") as shipped:
+            expected = shipped.read()
+    except OSError as problem:
+        yield False, "document", "cannot read %s: %s" % (document_path, problem)
+        return
+    resources = image.resources()
+    embedded = resources.get((DOCUMENT_TYPE, DOCUMENT_NUMBER))
+    if embedded is None:
+        yield False, "document", "no resource %s %d" % (DOCUMENT_TYPE, DOCUMENT_NUMBER)
+    elif len(embedded) != 1 or embedded[0] != expected:
+        yield (False, "document", "resource %s %d differs from %s (%d bytes against %d)" %
+               (DOCUMENT_TYPE, DOCUMENT_NUMBER, document_path, len(embedded[0]), len(expected)))
+    else:
+        yield (True, "document", "resource %s %d equals the shipped document (%d bytes)" %
+               (DOCUMENT_TYPE, DOCUMENT_NUMBER, len(expected)))
+
+    version = resources.get((pe_image.RESOURCE_VERSION, VERSION_NUMBER))
+    named = version is not None and "KestroveGameAPI.mfx".encode("utf-16-le") in version[0]
+    yield (named, "version", "version block naming KestroveGameAPI.mfx" if named else
+           "no version block naming KestroveGameAPI.mfx")
+
+
+def main(arguments):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("module")
+    parser.add_argument("--document", required=True, help="the shipped definition document")
+    options = parser.parse_args(arguments)
+    failed = 0
+    for passed, label, detail in check(options.module, options.document):
+        print("%s: %s: %s" % ("ok" if passed else "FAIL", label, detail))
+        failed += 0 if passed else 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
