@@ -28,27 +28,8 @@ done
 scripts/setup.sh
 
 build=build/windows
-# Debian's nlohmann JSON package describes itself with /usr/include as its
-# include directory, which would put the build machine's C library headers in
-# front of mingw's. The cross build sees that one header directory alone.
-deps=$build/deps
-mkdir -p "$deps/include" "$deps/nlohmann_json"
-ln -sfn /usr/include/nlohmann "$deps/include/nlohmann"
-cat >"$deps/nlohmann_json/nlohmann_jsonConfig.cmake" <<'EOF'
-if(NOT TARGET nlohmann_json::nlohmann_json)
-    add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-    set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-        INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../include")
-endif()
-EOF
-# Only the major version is asked for, and Debian's package is a 3.x.
-cat >"$deps/nlohmann_json/nlohmann_jsonConfigVersion.cmake" <<'EOF'
-set(PACKAGE_VERSION 3)
-set(PACKAGE_VERSION_COMPATIBLE TRUE)
-EOF
-
 configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
-           -DKESTROVE_TESTS=OFF "-Dnlohmann_json_DIR=$PWD/$deps/nlohmann_json"
+           -DKESTROVE_TESTS=OFF
            # The programs carry the compiler's runtime inside, as the module does,
            # so that they run on a Windows (or Wine) without mingw's DLLs.
            "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++")

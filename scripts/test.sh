@@ -16,5 +16,12 @@ run_flavour() {
 }
 
 run_flavour build/native
+# The real Windows module: cross build, checks of the built file and the
+# archive, then the games under Wine with the native local service (skipped,
+# with one line, where Wine cannot run).
+echo "== build/windows"
+scripts/build-windows.sh
+scripts/check-windows-module.sh build/windows
+scripts/wine-suite.sh --native-build build/native
 run_flavour build/asan -DKESTROVE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
