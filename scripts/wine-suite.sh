@@ -232,11 +232,14 @@ run_host "$app/kestrove-host.exe" "$work/runtime.out" info \
 grep -q 'DRDR' "$work/runtime.out"
 record $? "module alone finds X.json in the program's Data/Runtime" "$work/runtime.out"
 
-# Nothing on disk: the module's own resource.
-run_host "$app/kestrove-host.exe" "$work/resource.out" info \
-    --module "$(windows_path "$module")"
-grep -q 'KSTV' "$work/resource.out" && ! grep -q 'DRDR' "$work/resource.out"
-record $? "module without a document on disk reads resource EDIF 102" "$work/resource.out"
+# Nothing on disk beside the module or the program: the module's own resource,
+# which must tell the runtime what the native build's embedded copy tells it.
+run_host "$host_exe" "$work/resource.out" info --module "$(windows_path "$module")"
+"$native/tools/host/kestrove-host" info --module "$native/module/KestroveGameAPI.mfx" \
+    >"$work/resource.native" 2>/dev/null
+diff -u "$work/resource.native" "$work/resource.out" >"$work/resource.diff"
+record $? "module without a document on disk reads resource EDIF 102 as the native one does" \
+    "$work/resource.diff"
 
 # The test player: a program named stdrt.exe in a folder ending in .tmp, given
 # the game's path after /SF. The game file's string 720 is 1036, so the module
