@@ -79,7 +79,8 @@ bool Statement::Step() {
         case SQLITE_DONE:
             return false;
         default:
-            Fail(db_, "step");
+            // SQLite's own message says enough, e.g. which constraint failed.
+            throw DatabaseError(sqlite3_errmsg(db_));
     }
 }
 

@@ -1,0 +1,105 @@
+// The developer endpoints: the request log, reset and the clock.
+#include <thread>
+
+#include "tests/devserver/devserver_fixture.h"
+
+namespace devserver_test {
+namespace {
+
+using nlohmann::json;
+
+TEST_F(DevServerTest, RequestLogKeepsTargetsAsTheyArrived) {
+    const std::string signedTarget =
+        Client().Sign("/api/game/v1_2/data-store/set/?game_id=1&key=a+b&data=x%2By");
+    ASSERT_EQ(Client().Get(signedTarget).Success(), "true");
+    ASSERT_EQ(Client().Get("/api/game/v1_2/time/?game_id=1&signature=0").Success(), "false");
+    ASSERT_EQ(Client().Get("/api/game/v1_2/time/?game_id=7").Success(), "false");
+    ASSERT_EQ(Client().Get("/nowhere").status, 404);
+
+    const json requests = Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0]["method"], "GET");
+    EXPECT_EQ(requests[0]["target"], signedTarget);
+    EXPECT_EQ(requests[0]["signature"], "valid");
+    EXPECT_EQ(requests[0]["status"], 200);
+    EXPECT_EQ(requests[0]["success"], "true");
+    EXPECT_EQ(requests[1]["signature"], "invalid");
+    EXPECT_EQ(requests[1]["success"], "false");
+    EXPECT_EQ(requests[2]["signature"], "unchecked");  // no such game, so no key to check with
+    EXPECT_EQ(requests[3]["target"], "/nowhere");
+    EXPECT_EQ(requests[3]["status"], 404);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i]["number"], i + 1);
+    }
+
+    const Answer since = Client().Get("/_dev/requests?since=3");
+    ASSERT_EQ(since.json["requests"].size(), 1u);
+    EXPECT_EQ(since.json["requests"][0]["number"], 4);
+    EXPECT_EQ(since.json["last"], 4);
+    EXPECT_EQ(Client().Get("/_dev/requests?since=x").status, 400);
+}
+
+TEST_F(DevServerTest, ResetRestoresTheSeedAndForgetsEverythingElse) {
+    ASSERT_EQ(Call("data-store/set", "&key=greeting&data=changed").Success(), "true");
+    ASSERT_EQ(Call("data-store/remove", "&key=counter").Success(), "true");
+    ASSERT_EQ(Call("sessions/open", kAlice).Success(), "true");
+    ASSERT_EQ(QueueFault({{"close", true}}).status, 200);
+    ASSERT_EQ(Client().Post("/_dev/clock", R"({"offset_seconds": 86400})").status, 200);
+
+    const Answer reset = Client().Post("/_dev/reset", "");
+    ASSERT_EQ(reset.status, 200);
+    EXPECT_EQ(Requests().size(), 0u);
+    EXPECT_EQ(Client().Get("/_dev/faults").json["pending"], 0);
+    EXPECT_EQ(Client().Get("/_dev/clock").json["offset_seconds"], 0);
+    EXPECT_EQ(Stored("greeting"), "hello");
+    EXPECT_EQ(Stored("counter"), "10");
+    EXPECT_EQ(Call("sessions/check", kAlice).Message(), "There is no open session for the user.");
+    EXPECT_EQ(Call("scores", "&limit=100").Response()["scores"].size(), 5u);
+}
+
+TEST_F(DevServerTest, ClockOffsetMovesTheServicesTime) {
+    const std::int64_t before = Call("time", "").Response()["timestamp"];
+    const Answer set = Client().Post("/_dev/clock", R"({"offset_seconds": 259200})");
+    ASSERT_EQ(set.status, 200);
+    EXPECT_EQ(set.json["offset_seconds"], 259200);
+    const std::int64_t after = Call("time", "").Response()["timestamp"];
+    EXPECT_GE(after - before, 259200);
+
+    // Stored times are now three days older.
+    const Answer trophies = Call("trophies", std::string(kAlice) + "&trophy_id=100");
+    EXPECT_EQ(trophies.Response()["trophies"][0]["achieved"], "5 days ago");
+    EXPECT_EQ(Client().Post("/_dev/clock", R"({"offset_seconds": "soon"})").status, 400);
+}
+
+TEST_F(DevServerTest, ManyClientsAtOnceAreAllAnswered) {
+    constexpr int kThreads = 16;
+    constexpr int kEach = 10;
+    std::vector<std::thread> threads;
+    std::vector<int> accepted(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            SignedClient client(Server().Port(), "test-key", Server().BaseUrl());
+            for (int i = 0; i < kEach; ++i) {
+                const Answer answer = client.Call(
+                    "scores/add", "&guest=T" + std::to_string(t) +
+                                      "&score=s&sort=" + std::to_string(-1 - i) + "&table_id=11");
+                accepted[t] += answer.Success() == "true";
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(accepted[t], kEach) << "thread " << t;
+    }
+    EXPECT_EQ(Call("scores", "&guest=T3&table_id=11").Response()["scores"].size(),
+              static_cast<std::size_t>(kEach));
+    // Table 11 held one score; every added one is below it.
+    EXPECT_EQ(Call("scores/get-rank", "&sort=-1000&table_id=11").Response()["rank"],
+              1 + 1 + kThreads * kEach);
+    EXPECT_EQ(Requests().size(), static_cast<std::size_t>(kThreads * kEach + 2));
+}
+
+}  // namespace
+}  // namespace devserver_test

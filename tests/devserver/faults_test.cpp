@@ -1,0 +1,147 @@
+// Faults queued through /_dev/faults change the answers of the next requests
+// under /api/ only, in the order they were queued.
+#include "tests/devserver/devserver_fixture.h"
+
+namespace devserver_test {
+namespace {
+
+using nlohmann::json;
+
+struct BodyFaultCase {
+    const char* name;
+    const char* fault;  // JSON
+    int status;
+    std::string body;  // expected exactly; "" with `size` for generated bodies
+    std::size_t size = 0;
+    const char* prefix = "";
+    const char* suffix = "";
+};
+
+const BodyFaultCase kBodyFaults[] = {
+    {"ServerErrorWithJson",
+     R"({"status": 500, "body": "{\"response\":{\"success\":\"false\",\"message\":\"Boom\"}}"})",
+     500, R"({"response":{"success":"false","message":"Boom"}})"},
+    {"NotFoundWithoutJson", R"({"status": 404, "body": "Not here", "content_type": "text/plain"})",
+     404, "Not here"},
+    {"ServerErrorEmpty", R"({"status": 500, "body": ""})", 500, ""},
+    {"OkWithBrokenJson", R"({"body": "{\"response\": {"})", 200, "{\"response\": {"},
+    {"InvalidUtf8AndNul", R"({"body_hex": "7b2200ff22c3287d"})", 200,
+     std::string("{\"\0\xff\"\xc3(}", 8)},
+    {"NestedDeep", R"({"parts": [{"text": "[", "times": 100000}, {"text": "]", "times": 100000}]})",
+     200, "", 200000, "[[[[", "]]]]"},
+    {"FiftyMegabytes",
+     R"({"parts": [{"text": "{\"response\":{\"success\":\"true\",\"data\":\""},
+                   {"text": "x", "times": 50000000}, {"text": "\"}}"}]})",
+     200, "", 50000000 + 41, "{\"response\":{\"success\":\"true\",\"data\":\"xxx", "xxx\"}}"},
+};
+
+class BodyFaultTest : public DevServerTest, public ::testing::WithParamInterface<BodyFaultCase> {};
+
+TEST_P(BodyFaultTest, ReplacesTheAnswer) {
+    const BodyFaultCase& test = GetParam();
+    ASSERT_EQ(QueueFault(json::parse(test.fault)).status, 200);
+    const Answer answer = Call("data-store/set", "&key=greeting&data=changed");
+    ASSERT_TRUE(answer.Received());
+    EXPECT_EQ(answer.status, test.status);
+    if (test.size == 0) {
+        EXPECT_EQ(answer.body, test.body);
+    } else {
+        ASSERT_EQ(answer.body.size(), test.size);
+        EXPECT_TRUE(answer.body.starts_with(test.prefix));
+        EXPECT_TRUE(answer.body.ends_with(test.suffix));
+    }
+    // A replaced answer means the service never ran the request.
+    EXPECT_EQ(Stored("greeting"), "hello");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BodyFaultTest, ::testing::ValuesIn(kBodyFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DevServerTest, StatusFaultKeepsTheServicesAnswer) {
+    ASSERT_EQ(QueueFault({{"status", 503}}).status, 200);
+    const Answer answer = Call("data-store/set", "&key=greeting&data=changed");
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.Success(), "true");
+    EXPECT_EQ(Stored("greeting"), "changed");
+}
+
+TEST_F(DevServerTest, ClosedConnectionGivesNoAnswer) {
+    ASSERT_EQ(QueueFault({{"close", true}}).status, 200);
+    const Answer closed = Call("time", "");
+    EXPECT_FALSE(closed.Received());
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_EQ(Call("time", "").Success(), "true");
+
+    const json requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["status"], 0);
+    EXPECT_EQ(requests[0]["fault"], json({{"close", true}}));
+    EXPECT_EQ(requests[1]["status"], 200);
+    EXPECT_EQ(requests[1]["fault"], nullptr);
+}
+
+TEST_F(DevServerTest, TruncatedBodiesEndTheConnectionEarly) {
+    ASSERT_EQ(QueueFault(json::parse(R"([{"body": "0123456789", "truncate_at": 4},
+                                        {"truncate_at": 5},
+                                        {"truncate_at": 0, "body": "abc"}])"))
+                  .status,
+              200);
+    for (int i = 0; i < 3; ++i) {
+        const Answer answer = Call("time", "");
+        EXPECT_FALSE(answer.Received()) << i << ": " << answer.body;
+    }
+    EXPECT_EQ(Call("time", "").Success(), "true");
+}
+
+TEST_F(DevServerTest, DelaysHoldTheAnswerBack) {
+    ASSERT_EQ(QueueFault(json::parse(R"([{"delay_ms": 2500}, {"delay_ms": 300}])")).status, 200);
+    // The answer cannot come before the delay: a client that waits one second gives up.
+    Client().SetReadTimeout(std::chrono::milliseconds(1000));
+    const Answer givenUp = Call("time", "");
+    EXPECT_EQ(givenUp.error, httplib::Error::Read);
+    Client().SetReadTimeout(std::chrono::seconds(30));
+    // A delayed answer is the service's own answer.
+    const Answer delayed = Call("data-store/set", "&key=greeting&data=later");
+    EXPECT_EQ(delayed.Success(), "true");
+    EXPECT_EQ(Stored("greeting"), "later");
+}
+
+TEST_F(DevServerTest, FaultsApplyInOrderForTheirCount) {
+    ASSERT_EQ(QueueFault(json::parse(R"([{"count": 2, "status": 500, "body": "a"},
+                                        {"status": 404, "body": "b"}])"))
+                  .status,
+              200);
+    EXPECT_EQ(Client().Get("/_dev/faults").json["pending"], 3);
+    // Developer requests do not take faults.
+    EXPECT_EQ(Requests().size(), 0u);
+    EXPECT_EQ(Call("time", "").body, "a");
+    EXPECT_EQ(Call("time", "").body, "a");
+    const Answer third = Call("time", "");
+    EXPECT_EQ(third.status, 404);
+    EXPECT_EQ(third.body, "b");
+    EXPECT_EQ(Call("time", "").Success(), "true");
+    EXPECT_EQ(Client().Get("/_dev/faults").json["pending"], 0);
+}
+
+TEST_F(DevServerTest, QueuedFaultsCanBeDropped) {
+    ASSERT_EQ(QueueFault({{"count", 5}, {"close", true}}).status, 200);
+    httplib::Client http("127.0.0.1", Server().Port());
+    ASSERT_EQ(http.Delete("/_dev/faults")->status, 200);
+    EXPECT_EQ(Call("time", "").Success(), "true");
+}
+
+TEST_F(DevServerTest, FaultsAreCheckedWhenQueued) {
+    for (const char* bad :
+         {R"({"count": 0})", R"({"bogus": 1})", R"({"body": "a", "body_hex": "00"})",
+          R"({"body_hex": "0"})", R"({"body_hex": "zz"})", R"({"status": 99})",
+          R"({"delay_ms": -1})", R"({"parts": [{"times": 2}]})",
+          R"({"parts": [{"text": "x", "times": 2000000000}]})", R"({"close": 1})", "[1]", "{"}) {
+        const Answer answer = Client().Post("/_dev/faults", bad);
+        EXPECT_EQ(answer.status, 400) << bad;
+        EXPECT_TRUE(answer.json.contains("error")) << bad;
+    }
+    EXPECT_EQ(Client().Get("/_dev/faults").json["pending"], 0);
+}
+
+}  // namespace
+}  // namespace devserver_test

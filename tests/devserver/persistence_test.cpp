@@ -1,0 +1,65 @@
+// With --db the store lives in a file: what one run stores, the next finds,
+// and the seed is loaded only into a new store.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/devserver/devserver_fixture.h"
+
+namespace devserver_test {
+namespace {
+
+class PersistenceTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrove-devserver-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        database_ = (directory_ / "store.sqlite").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::filesystem::path directory_;
+    std::string database_;
+};
+
+TEST_F(PersistenceTest, StoredDataSurvivesARestart) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    ASSERT_TRUE(std::filesystem::exists(database_));
+    ASSERT_EQ(Call("data-store/set", "&key=kept&data=across+runs").Success(), "true");
+    ASSERT_EQ(Call("data-store/update", "&key=counter&value=1&operation=add").Success(), "true");
+    ASSERT_EQ(Call("scores/add", std::string(kAlice) + "&score=saved&sort=1000").Success(), "true");
+    ASSERT_EQ(Call("trophies/add-achieved", std::string(kAlice) + "&trophy_id=101").Success(),
+              "true");
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+
+    // The same seed again: it must not be loaded over the stored data.
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    EXPECT_EQ(Stored("kept"), "across runs");
+    EXPECT_EQ(Stored("counter"), "11");
+    const Answer scores = Call("scores", "&limit=100");
+    ASSERT_EQ(scores.Response()["scores"].size(), 6u);
+    EXPECT_EQ(scores.Response()["scores"][0]["score"], "saved");
+    const Answer trophies = Call("trophies", std::string(kAlice) + "&achieved=true");
+    EXPECT_EQ(trophies.Response()["trophies"].size(), 2u);
+    EXPECT_EQ(Server().Stop(SIGINT), 0);
+
+    // Without a seed the file alone serves.
+    Start({"--db", database_});
+    EXPECT_EQ(Stored("kept"), "across runs");
+}
+
+TEST_F(PersistenceTest, ResetReturnsAFileStoreToTheSeed) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    ASSERT_EQ(Call("data-store/set", "&key=counter&data=77").Success(), "true");
+    ASSERT_EQ(Client().Post("/_dev/reset", "").status, 200);
+    EXPECT_EQ(Stored("counter"), "10");
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+    Start({"--db", database_});
+    EXPECT_EQ(Stored("counter"), "10");
+}
+
+}  // namespace
+}  // namespace devserver_test

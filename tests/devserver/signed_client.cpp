@@ -1,0 +1,97 @@
+#include "tests/devserver/signed_client.h"
+
+#include <cctype>
+
+#include "extension/md5.h"
+
+namespace devserver_test {
+
+namespace {
+
+Answer FromResult(const httplib::Result& result) {
+    Answer answer;
+    answer.error = result.error();
+    if (result) {
+        answer.status = result->status;
+        answer.body = result->body;
+        answer.json = nlohmann::json::parse(answer.body, nullptr, false);
+        if (answer.json.is_discarded()) {
+            answer.json = nullptr;
+        }
+    }
+    return answer;
+}
+
+std::string MemberText(const nlohmann::json& json, const char* name) {
+    if (!json.is_object() || !json.contains("response") || !json["response"].is_object()) {
+        return "";
+    }
+    const nlohmann::json& response = json["response"];
+    return response.contains(name) && response[name].is_string() ? response[name].get<std::string>()
+                                                                 : "";
+}
+
+}  // namespace
+
+std::string Answer::Success() const {
+    return MemberText(json, "success");
+}
+std::string Answer::Message() const {
+    return MemberText(json, "message");
+}
+
+SignedClient::SignedClient(int port, std::string privateKey, std::string baseUrl)
+    : port_(port), privateKey_(std::move(privateKey)), baseUrl_(std::move(baseUrl)) {}
+
+httplib::Client SignedClient::Connect() const {
+    httplib::Client client("127.0.0.1", port_);
+    // The target goes out byte for byte as it was signed.
+    client.set_url_encode(false);
+    client.set_connection_timeout(std::chrono::seconds(30));
+    client.set_read_timeout(readTimeout_);
+    client.set_write_timeout(std::chrono::seconds(30));
+    return client;
+}
+
+std::string SignedClient::Sign(const std::string& target) const {
+    return target + "&signature=" + kestrove::Md5Hex(baseUrl_ + target + privateKey_);
+}
+
+Answer SignedClient::Call(std::string_view resource, std::string_view args,
+                          std::string_view gameId) {
+    std::string target = "/api/game/v1_2/";
+    target.append(resource).append("/?game_id=").append(gameId).append(args);
+    return GetSigned(target);
+}
+
+Answer SignedClient::GetSigned(const std::string& target) {
+    return Get(Sign(target));
+}
+
+Answer SignedClient::Get(const std::string& target) {
+    return FromResult(Connect().Get(target));
+}
+
+Answer SignedClient::Post(const std::string& path, const std::string& body) {
+    return FromResult(Connect().Post(path, body, "application/json"));
+}
+
+std::string FormEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            encoded += '+';
+        } else if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace devserver_test

@@ -1,0 +1,55 @@
+// A small client of the local service that signs its requests as the
+// extension does: MD5 of base URL + target + private key, appended last.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace devserver_test {
+
+struct Answer {
+    httplib::Error error = httplib::Error::Unknown;
+    int status = 0;
+    std::string body;
+    nlohmann::json json;  // null when the body is not JSON
+
+    bool Received() const { return error == httplib::Error::Success; }
+    // "response" -> "success" / "message" as texts, or "" when absent.
+    std::string Success() const;
+    std::string Message() const;
+    const nlohmann::json& Response() const { return json.at("response"); }
+};
+
+class SignedClient {
+public:
+    SignedClient(int port, std::string privateKey, std::string baseUrl);
+
+    // GET "/api/game/v1_2/" + resource + "/?game_id=" + gameId + args, signed.
+    // `args` is sent as given (already encoded), e.g. "&username=Alice".
+    Answer Call(std::string_view resource, std::string_view args, std::string_view gameId = "1");
+    // Signs `target` and GETs it.
+    Answer GetSigned(const std::string& target);
+    // GETs `target` exactly as given.
+    Answer Get(const std::string& target);
+    Answer Post(const std::string& path, const std::string& body);
+
+    std::string Sign(const std::string& target) const;
+    void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
+
+private:
+    httplib::Client Connect() const;
+
+    int port_;
+    std::string privateKey_;
+    std::string baseUrl_;
+    std::chrono::milliseconds readTimeout_{30000};
+};
+
+// Form-encodes a text the way the extension's query values are written.
+std::string FormEncode(std::string_view text);
+
+}  // namespace devserver_test
