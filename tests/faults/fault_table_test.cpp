@@ -1,0 +1,349 @@
+// The object against a misbehaving service, end to end: the module loaded
+// through its exports sends real requests to kestrove-devserver, whose fault
+// queue makes each one fail in its own way. For every fault the request's
+// condition fires exactly once, the expressions give values or their no-value
+// results, and the game goes on. Each case uses a request with a condition of
+// its own, so all of them run at once and the slowest (a delay past the
+// client's read time-out) sets the time of the whole table.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/faults/local_service.h"
+#include "tests/faults/module_game.h"
+
+namespace reliability {
+namespace {
+
+using nlohmann::json;
+
+// What the game's event for one case read from the answer it was given.
+struct Reading {
+    std::string typeName;  // expression 1
+    std::string success;   // expression 2
+    std::string message;   // expression 3
+    std::string whole;     // expression 0, unless the case skips it
+    host::ExpressionResult kindValue;
+};
+
+struct FaultCase {
+    const char* name;
+    json fault;  // null: no fault, the request meets the service as it is
+    int action;
+    std::vector<host::ParamValue> params;
+    int condition;
+    int kindExpression;  // an expression that reads this kind of answer, with index 0 if it takes
+                         // one
+    bool kindExpressionTakesIndex;
+    // Expected readings.
+    const char* typeName;
+    const char* success;
+    const char* message;
+    bool wholeIsEmpty;
+    bool readWhole;
+};
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return hex;
+}
+
+constexpr std::uint64_t kLargeBodyBytes = 50'000'000;
+constexpr int kNestingDepth = 100'000;
+
+std::vector<FaultCase> FaultTable() {
+    const std::string failedJson =
+        R"({"response":{"success":"false","message":"The service failed."}})";
+    const std::string missingJson = R"({"response":{"success":"false","message":"Not here."}})";
+    // "x" ten at a time, so the server repeats fewer, longer pieces.
+    const json largeBody = {{"parts",
+                             {{{"text", R"({"response":{"success":"true","data":")"}},
+                              {{"text", "xxxxxxxxxx"}, {"times", kLargeBodyBytes / 10}},
+                              {{"text", R"("}})"}}}}};
+    const json deepBody = {{"parts",
+                            {{{"text", R"({"response":)"}},
+                             {{"text", "["}, {"times", kNestingDepth}},
+                             {{"text", "]"}, {"times", kNestingDepth}},
+                             {{"text", "}"}}}}};
+    return {
+        {"connection closed without an answer",
+         {{"close", true}},
+         37,
+         {},
+         30,
+         48,
+         false,
+         "Time",
+         "",
+         "",
+         true,
+         true},
+        // The client's read time-out is 5 seconds.
+        {"delay past the read time-out",
+         {{"delay_ms", 6000}},
+         36,
+         {},
+         29,
+         46,
+         false,
+         "Friends",
+         "",
+         "",
+         true,
+         true},
+        {"status 500 with JSON",
+         {{"status", 500}, {"body", failedJson}},
+         14,
+         {},
+         9,
+         30,
+         false,
+         "ScoreTables",
+         "false",
+         "The service failed.",
+         false,
+         true},
+        {"status 500 without JSON",
+         {{"status", 500},
+          {"body", "<html><body>Internal Server Error</body></html>"},
+          {"content_type", "text/html"}},
+         16,
+         {},
+         10,
+         35,
+         false,
+         "FetchTrophies",
+         "",
+         "",
+         true,
+         true},
+        {"status 404 with JSON",
+         {{"status", 404}, {"body", missingJson}},
+         21,
+         {WideString(u"*")},
+         14,
+         43,
+         false,
+         "GetDataKeys",
+         "false",
+         "Not here.",
+         false,
+         true},
+        {"status 404 without JSON",
+         {{"status", 404}, {"body", "Not Found"}, {"content_type", "text/plain"}},
+         5,
+         {},
+         2,
+         1,
+         false,
+         "OpenSession",
+         "",
+         "",
+         true,
+         true},
+        // The service's own answer, sent with status 500: the status is never examined.
+        {"status 500 with the service's own answer",
+         {{"status", 500}},
+         3,
+         {WideString(u"Alice")},
+         1,
+         9,
+         true,
+         "FetchUsers",
+         "true",
+         "",
+         false,
+         true},
+        {"truncated body",
+         {{"body", R"({"response":{"success":"true","data":")" + std::string(1000, 'x') + R"("}})"},
+          {"truncate_at", 100}},
+         20,
+         {WideString(u"k")},
+         13,
+         42,
+         false,
+         "FetchData",
+         "",
+         "",
+         true,
+         true},
+        {"body of 50 MB",
+         largeBody,
+         25,
+         {WideString(u"k")},
+         18,
+         42,
+         false,
+         "FetchData",
+         "true",
+         "",
+         false,
+         false},
+        {"body nested 100 000 deep",
+         deepBody,
+         23,
+         {WideString(u"k"), WideString(u"v")},
+         16,
+         2,
+         false,
+         "SetData",
+         "",
+         "",
+         true,
+         true},
+        {"invalid UTF-8",
+         {{"body_hex", Hex("{\"response\":{\"success\":\"true\",\"message\":\"caf\xe9 \xff\"}}")}},
+         22,
+         {WideString(u"k")},
+         15,
+         2,
+         false,
+         "RemoveData",
+         "true",
+         "caf\xc3\xa9 \xc3\xbf",
+         false,
+         true},
+        {"NUL byte after the answer",
+         {{"body_hex", Hex(std::string(R"({"response":{"success":"true","message":"ok"}})") +
+                           std::string("\0{garbage", 9))}},
+         8,
+         {},
+         4,
+         1,
+         false,
+         "CheckSession",
+         "true",
+         "ok",
+         false,
+         true},
+        {"NUL byte inside the answer",
+         {{"body_hex", Hex(std::string("{\"response\":{\"success\":\"tr\0ue\"}}", 33))}},
+         9,
+         {},
+         5,
+         1,
+         false,
+         "CloseSession",
+         "",
+         "",
+         true,
+         true},
+    };
+}
+
+Reading ReadAnswer(ModuleGame& game, const FaultCase& c) {
+    Reading reading;
+    reading.typeName = Text(game.Expression(1));
+    reading.success = Text(game.Expression(2));
+    reading.message = Text(game.Expression(3));
+    if (c.readWhole) {
+        reading.whole = Text(game.Expression(0));
+    }
+    reading.kindValue = c.kindExpressionTakesIndex
+                            ? game.Expression(c.kindExpression, {std::int32_t{0}})
+                            : game.Expression(c.kindExpression);
+    return reading;
+}
+
+TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
+    LocalService service;
+    ModuleGame game;
+    const std::vector<FaultCase> table = FaultTable();
+
+    std::map<int, std::vector<Reading>> readings;
+    int anyFinished = 0;
+    for (const FaultCase& c : table) {
+        game.On(c.condition,
+                [&game, &readings, &c] { readings[c.condition].push_back(ReadAnswer(game, c)); });
+    }
+    game.On(31, [&anyFinished] { ++anyFinished; });
+
+    // One case at a time reaches the service, so each request takes its own
+    // fault; the answers then come back in any order.
+    for (const FaultCase& c : table) {
+        if (!c.fault.is_null()) {
+            service.QueueFault(c.fault);
+        }
+        game.Action(c.action, c.params);
+        ASSERT_TRUE(service.WaitUntilFaultsTaken()) << c.name;
+    }
+    ASSERT_TRUE(game.RunFramesUntil([&] { return readings.size() == table.size(); }))
+        << readings.size() << " of " << table.size() << " answers arrived";
+    game.RunFramesFor(std::chrono::milliseconds(200));  // nothing more may come
+
+    for (const FaultCase& c : table) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(game.Generated(c.condition), 1);
+        ASSERT_EQ(readings[c.condition].size(), 1u);
+        const Reading& reading = readings[c.condition][0];
+        EXPECT_EQ(reading.typeName, c.typeName);
+        EXPECT_EQ(reading.success, c.success);
+        EXPECT_EQ(reading.message, c.message);
+        if (c.readWhole) {
+            EXPECT_EQ(reading.whole.empty(), c.wholeIsEmpty) << reading.whole.substr(0, 200);
+        }
+    }
+    EXPECT_EQ(anyFinished, static_cast<int>(table.size()));
+
+    // The values each kind reads: nothing where the answer has none.
+    auto kindValue = [&](int condition) { return readings[condition][0].kindValue; };
+    EXPECT_EQ(kindValue(30).integer(), 0);  // year of a closed connection
+    EXPECT_EQ(kindValue(29).integer(), 0);  // friends after the time-out
+    EXPECT_EQ(kindValue(9).integer(), 0);   // tables in a failure answer
+    EXPECT_EQ(kindValue(10).integer(), 0);  // trophies in an HTML page
+    EXPECT_EQ(kindValue(14).integer(), 0);  // keys in a failure answer
+    EXPECT_EQ(Text(kindValue(1)), "Alice");
+    EXPECT_EQ(Text(kindValue(13)), "");  // data of a truncated answer
+    const std::string large = Text(kindValue(18));
+    EXPECT_EQ(large.size(), kLargeBodyBytes);
+    EXPECT_EQ(large.find_first_not_of('x'), std::string::npos);
+
+    // The game goes on: the next request is answered as usual.
+    std::optional<std::string> year;
+    game.On(30, [&] { year = std::to_string(game.Expression(48).integer()); });
+    game.Action(37);
+    ASSERT_TRUE(game.RunFramesUntil([&] { return year.has_value(); }));
+    EXPECT_EQ(game.Generated(30), 2);
+    EXPECT_GT(std::stoi(*year), 2000);
+}
+
+// With nothing listening on the service's port the connection is refused at
+// once: the answer is still delivered, once, without a body.
+TEST(FaultTable, ServerNotListening) {
+    ModuleGame game;
+    std::vector<Reading> readings;
+    const FaultCase c{
+        "server not listening", nullptr, 37, {}, 30, 55, false, "Time", "", "", true, true};
+    game.On(30, [&] { readings.push_back(ReadAnswer(game, c)); });
+
+    game.Action(37);
+    game.Action(3, {WideString(u"Alice")});
+    ASSERT_TRUE(
+        game.RunFramesUntil([&] { return game.Generated(1) == 1 && readings.size() == 1; }));
+    game.RunFramesFor(std::chrono::milliseconds(200));
+
+    EXPECT_EQ(game.Generated(30), 1);
+    EXPECT_EQ(game.Generated(1), 1);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].typeName, "Time");
+    EXPECT_EQ(readings[0].success, "");
+    EXPECT_EQ(readings[0].message, "");
+    EXPECT_EQ(readings[0].whole, "");
+    EXPECT_EQ(Text(readings[0].kindValue), "");  // the time zone
+    // Expressions outside any event read the last answer, a FetchUsers one.
+    EXPECT_EQ(game.Expression(7).integer(), 0);
+    EXPECT_EQ(Text(game.Expression(9, {std::int32_t{0}})), "");
+}
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,50 @@
+// kestrove-devserver as a child process on the fixed loopback port the
+// end-to-end module is built for, seeded with the demo data and kept in
+// memory, with a small client for its developer endpoints: the fault queue
+// and the request log.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace reliability {
+
+class LocalService {
+public:
+    // Starts the server and waits until it listens; throws std::runtime_error
+    // when it does not come up (for example when the port is taken).
+    LocalService();
+    // Stops the server (SIGTERM) and waits for it.
+    ~LocalService();
+    LocalService(const LocalService&) = delete;
+    LocalService& operator=(const LocalService&) = delete;
+
+    // POST /_dev/faults; throws when the server refuses the fault.
+    void QueueFault(const nlohmann::json& fault);
+    // How many requests the queued faults will still affect.
+    std::size_t PendingFaults();
+    // Waits until every queued fault has been taken by an arriving request;
+    // false when the guard runs out.
+    bool WaitUntilFaultsTaken(std::chrono::milliseconds guard = std::chrono::seconds(60));
+    // GET /_dev/requests: the requests the service has answered, oldest first.
+    nlohmann::json Requests();
+
+private:
+    nlohmann::json Call(const char* method, const std::string& path, const std::string& body);
+
+    pid_t pid_ = -1;
+    std::FILE* output_ = nullptr;
+};
+
+// Paths and the port, fixed when the tests are built.
+const char* E2eModulePath();
+int TestPort();
+
+}  // namespace reliability

@@ -1,0 +1,66 @@
+// A game that uses the end-to-end module the way the runtime does: the module
+// loaded through its exports, one instance with the demo game's properties,
+// events that run when a condition is generated, and frames run by hand,
+// each one timed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/host/loaded_module.h"
+#include "tools/host/stand_in_runtime.h"
+
+namespace reliability {
+
+class ModuleGame {
+public:
+    // Loads and starts the module and creates the instance; throws
+    // std::runtime_error when the module does not load or start.
+    ModuleGame();
+    ~ModuleGame();
+    ModuleGame(const ModuleGame&) = delete;
+    ModuleGame& operator=(const ModuleGame&) = delete;
+
+    void Action(int number, const std::vector<host::ParamValue>& params = {});
+    host::ExpressionResult Expression(int number, const std::vector<host::ParamValue>& params = {});
+    // An event of the game: `step` runs whenever `condition` is generated and
+    // the object reports it true.
+    void On(int condition, std::function<void()> step);
+
+    // One frame, timed: `events` (the game's own steps of that frame, such as
+    // actions that start requests), then the runtime's call of the object's
+    // handler.
+    void Frame(const std::function<void()>& events = {});
+    // Frames about a millisecond apart until `done` holds; false when the
+    // guard runs out first (a hung test, not a measure of speed).
+    bool RunFramesUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds guard = std::chrono::seconds(120));
+    // Frames for about `span`.
+    void RunFramesFor(std::chrono::milliseconds span);
+
+    // How often `condition` has been generated since the instance was created.
+    int Generated(int condition) const;
+    std::size_t GeneratedTotal() const;
+    std::chrono::nanoseconds LongestFrame() const { return longestFrame_; }
+    std::size_t Frames() const { return frames_; }
+
+    // DestroyRunObject for the instance; it is not used afterwards.
+    void DestroyInstance();
+    bool HasInstance() const { return object_ != nullptr; }
+
+private:
+    host::StandInRuntime runtime_;
+    std::unique_ptr<host::LoadedModule> module_;
+    fusion::ObjectRecord* object_ = nullptr;
+    std::chrono::nanoseconds longestFrame_{0};
+    std::size_t frames_ = 0;
+};
+
+// UTF-8 of an expression's text result.
+std::string Text(const host::ExpressionResult& result);
+
+}  // namespace reliability
