@@ -21,14 +21,6 @@ constexpr std::int32_t kUsersCondition = 1;
 constexpr std::size_t kServiceAvatarPrefix = 34;
 constexpr std::size_t kServiceAvatarEnding = 4;
 
-WideString Ascii(std::string_view text) {
-    WideString out;
-    for (const char c : text) {
-        out.push_back(static_cast<WideChar>(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 }  // namespace
 
 WideString ComposeAuthenticate(const ConfigSnapshot& config) {
@@ -51,7 +43,7 @@ std::optional<WideString> AvatarAddress(std::string_view avatarUrl, std::int32_t
     if (kept.size() >= kServiceAvatarEnding) {
         kept.remove_suffix(kServiceAvatarEnding);
     }
-    WideString address = Ascii("https://" KESTROVE_AVATAR_HOST "/user-avatar/");
+    WideString address = platform::Utf8ToWide("https://" KESTROVE_AVATAR_HOST "/user-avatar/");
     address += DecimalText(pathNumber);
     address += platform::Utf8ToWide(kept);
     address += WIDE(".png");
