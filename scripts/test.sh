@@ -25,3 +25,5 @@ scripts/check-windows-module.sh build/windows
 scripts/wine-suite.sh --native-build build/native
 run_flavour build/asan -DKESTROVE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+# Each fuzz target for a bounded time (60 s in all); any finding fails the run.
+scripts/fuzz.sh 60

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+#   scripts/fuzz.sh [SECONDS]   SECONDS in total, split over the three targets (default 60)
+# Exits non-zero on any finding; the input that caused it is kept under
+# build/fuzz/findings/<target>/. The corpus each run grows is kept under
+# build/fuzz/corpus/<target>/, so a later, longer run goes on from there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+total=${1:-60}
+if ! [[ $total =~ ^[0-9]+$ ]] || ((total < 3)); then
+    echo "usage: scripts/fuzz.sh [SECONDS]  (at least 3)" >&2
+    exit 2
+fi
+
+dir=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G "Unix Makefiles" -DKESTROVE_FUZZ=ON \
+    -DKESTROVE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target kestrove_fuzz_targets ks_document
+
+# target, seed directory, longest input
+targets=(
+    "document_reader_fuzz document 65536"
+    "answer_reading_fuzz answer 65536"
+    "request_composition_fuzz composition 4096"
+)
+each=$((total / ${#targets[@]}))
+
+# The shipped document is the best seed for its reader.
+mkdir -p "$dir/corpus/document_reader_fuzz"
+cp "$dir/resources/KestroveGameAPI.json" "$dir/corpus/document_reader_fuzz/shipped-document"
+
+failed=0
+for entry in "${targets[@]}"; do
+    read -r target seeds max_len <<<"$entry"
+    work="$dir/corpus/$target"
+    findings="$dir/findings/$target"
+    mkdir -p "$work" "$findings"
+    echo "== fuzz $target for ${each}s"
+    # Standard error of the code under test is closed (its error boxes would
+    # flood the log); libFuzzer and the sanitizer keep their own copy of it.
+    if ! "$dir/fuzz/$target" "$work" "tests/fuzz/corpus/$seeds" \
+        -max_total_time="$each" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+        -dict=tests/fuzz/json.dict -close_fd_mask=2 -print_final_stats=1 \
+        -artifact_prefix="$findings/" 2>"$dir/$target.log"; then
+        tail -n 60 "$dir/$target.log" >&2
+        echo "fuzz: $target found a fault; the input is in $findings/" >&2
+        failed=1
+    else
+        grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done )' \
+            "$dir/$target.log" || true
+    fi
+done
+if ((failed)); then
+    exit 1
+fi
+echo "fuzz: no findings"
