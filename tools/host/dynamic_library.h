@@ -17,6 +17,9 @@ public:
 
     // The address of the exported `name`, or null.
     void* Symbol(const char* name) const;
+    // The library's resource of `type` and `number` (a Windows resource, or an
+    // entry of the table the native build embeds); false when it has none.
+    bool Resource(const char* type, int number, std::string* bytes) const;
     // The system's handle of the library (what DllMain receives).
     void* handle() const { return handle_; }
 

@@ -1,6 +1,10 @@
 #ifndef _WIN32
 #include <dlfcn.h>
 
+#include <cstring>
+
+#include "platform/platform.h"
+
 #include "tools/host/dynamic_library.h"
 
 namespace host {
@@ -25,6 +29,22 @@ DynamicLibrary::~DynamicLibrary() {
 
 void* DynamicLibrary::Symbol(const char* name) const {
     return dlsym(handle_, name);
+}
+
+bool DynamicLibrary::Resource(const char* type, int number, std::string* bytes) const {
+    const auto* table = static_cast<const EmbeddedResource*>(Symbol("kestroveEmbeddedResources"));
+    const auto* count = static_cast<const std::size_t*>(Symbol("kestroveEmbeddedResourceCount"));
+    if (table == nullptr || count == nullptr || type == nullptr) {
+        return false;
+    }
+    for (std::size_t i = 0; i < *count; ++i) {
+        if (table[i].number == number && table[i].type != nullptr &&
+            std::strcmp(table[i].type, type) == 0) {
+            bytes->assign(reinterpret_cast<const char*>(table[i].data), table[i].size);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace host

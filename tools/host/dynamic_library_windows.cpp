@@ -40,5 +40,17 @@ void* DynamicLibrary::Symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+bool DynamicLibrary::Resource(const char* type, int number, std::string* bytes) const {
+    const HMODULE module = static_cast<HMODULE>(handle_);
+    HRSRC found = type != nullptr ? FindResourceA(module, MAKEINTRESOURCEA(number), type) : nullptr;
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return false;
+    }
+    bytes->assign(static_cast<const char*>(data), SizeofResource(module, found));
+    return true;
+}
+
 }  // namespace host
 #endif

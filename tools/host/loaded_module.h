@@ -64,6 +64,7 @@ public:
     const ModuleExports& exports() const { return exports_; }
     StandInRuntime& runtime() { return runtime_; }
     const std::string& path() const { return path_; }
+    const DynamicLibrary& library() const { return *library_; }
 
     // DllMain (process attach), Initialize, then, when it succeeded,
     // GetInfos, GetRunObjectInfos, GetDependencies and LoadObject. Returns

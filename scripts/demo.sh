@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds, starts kestrove-devserver with the
+# demo seed on a fixed loopback port, plays examples/demo.game with kestrove-host
+# through the module built for that port, prints a readable transcript and
+# stops the server.
+#   scripts/demo.sh [--build DIR]   (default build/native; the tests use it too)
+# The port is the build's KESTROVE_TEST_PORT (47650 unless configured).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/native
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --build)
+        build=$2
+        shift 2
+        ;;
+    *)
+        echo "usage: scripts/demo.sh [--build DIR]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    if [[ -n $server_pid ]]; then
+        kill -TERM "$server_pid" 2>/dev/null
+        wait "$server_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {  # fail MESSAGE [LOG]
+    echo "demo: $1" >&2
+    [[ -n ${2:-} && -s $2 ]] && tail -n 40 "$2" >&2
+    exit 1
+}
+
+echo "demo: checking the packages this project needs"
+scripts/setup.sh >"$work/setup.log" 2>&1 || fail "setup failed" "$work/setup.log"
+
+echo "demo: building in $build (the first build takes a few minutes)"
+cmake -S . -B "$build" >"$work/configure.log" 2>&1 || fail "configuring failed" "$work/configure.log"
+cmake --build "$build" --target KestroveGameAPI_e2e kestrove-host kestrove-devserver \
+    -j "$(nproc)" >"$work/build.log" 2>&1 || fail "the build failed" "$work/build.log"
+
+root=$PWD
+build=$(cd "$build" && pwd)
+port=$(sed -n 's/^KESTROVE_TEST_PORT:STRING=//p' "$build/CMakeCache.txt")
+module=$build/e2e-module/KestroveGameAPI.mfx
+host=$build/tools/host/kestrove-host
+devserver=$build/tools/devserver/kestrove-devserver
+base_url=http://127.0.0.1:$port
+
+# Something already listening there would answer in the service's place.
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    fail "port $port on 127.0.0.1 is taken (are the tests running?). Stop what uses it, or
+      configure another one: cmake -B $build -DKESTROVE_TEST_PORT=PORT"
+fi
+
+"$devserver" --memory --seed tools/devserver/seed-demo.json --host 127.0.0.1 --port "$port" \
+    --base-url "$base_url" >"$work/devserver.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+    grep -q 'listening on' "$work/devserver.log" && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+        server_pid=
+        fail "kestrove-devserver could not start on 127.0.0.1:$port (is the port taken?)" \
+            "$work/devserver.log"
+    fi
+    sleep 0.1
+done
+grep -q 'listening on' "$work/devserver.log" ||
+    fail "kestrove-devserver did not come up on 127.0.0.1:$port within 10 seconds" \
+        "$work/devserver.log"
+echo "demo: kestrove-devserver is listening on $base_url"
+echo
+
+# The game runs in a folder of its own, as a freshly unpacked game does.
+mkdir -p "$work/game"
+transcript=$build/demo-transcript.jsonl
+(cd "$work/game" && "$host" --module "$module" "$root/examples/demo.game") \
+    >"$transcript" 2>"$work/host.log"
+status=$?
+
+# The transcript in words, with the names of conditions and expressions taken
+# from the definition document.
+python3 - resources/kestrove.json "$transcript" <<'EOF'
+import json, sys
+
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+language = list(document.values())[-1]
+conditions = [e.get("Description", "") for e in language["Conditions"]]
+expressions = [e.get("Description", "") for e in language["Expressions"]]
+
+def value_text(value):
+    return json.dumps(value, ensure_ascii=False) if isinstance(value, str) else str(value)
+
+for raw in open(sys.argv[2], encoding="utf-8"):
+    line = json.loads(raw)
+    if "generated" in line:
+        number = line["generated"]
+        if number != 31:
+            print(f"answer -> condition {number}: {conditions[number]}")
+    elif "condition" in line:
+        if not line["result"]:
+            print(f"    condition {line['condition']} reported false")
+    elif "expr" in line:
+        number = line["expr"]
+        args = ", ".join(value_text(a) for a in line["args"])
+        call = f"expr {number}({args})" if args else f"expr {number}"
+        print(f"    {expressions[number]:<48} {call:<14} = {value_text(line['value'])}")
+    elif "box" in line:
+        print(f"    error box \"{line['box']}\": {line['text']}")
+    elif "error" in line:
+        print(f"error: {line['error']}")
+EOF
+echo
+
+answers=$(grep -c '"expr": 2,' "$transcript")
+successes=$(grep -c '"expr": 2, "args": \[\], "value": "true"' "$transcript")
+if [[ $status -ne 0 ]]; then
+    fail "kestrove-host stopped with status $status" "$work/host.log"
+fi
+if cmp -s "$transcript" examples/demo.expected; then
+    echo "demo: the transcript equals examples/demo.expected (raw lines in $transcript)"
+else
+    echo "demo: the transcript differs from examples/demo.expected (raw lines in $transcript):"
+    diff examples/demo.expected "$transcript" | head -n 20
+fi
+if [[ $answers -gt 0 && $answers -eq $successes ]]; then
+    echo "demo: all $answers answers succeeded"
+else
+    fail "$successes of $answers answers succeeded"
+fi

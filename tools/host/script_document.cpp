@@ -1,0 +1,136 @@
+#include "tools/host/script_document.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/platform.h"
+#include "sdk/application_path.h"
+#include "sdk/ascii_case.h"
+#include "sdk/document_search.h"
+#include "sdk/json_document.h"
+
+namespace host {
+namespace {
+
+bool ReadWholeFile(const WideString& path, std::string* bytes) {
+    std::FILE* file = platform::OpenFile(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes->append(buffer, count);
+    }
+    std::fclose(file);
+    return true;
+}
+
+// The runtime's rule for actions and conditions: every type that is neither a
+// text nor a float reaches the object as a 32-bit integer value.
+ScriptParamType ActionParamType(std::string_view name) {
+    using Edif::EqualsIgnoringCase;
+    if (EqualsIgnoringCase(name, "Text") || EqualsIgnoringCase(name, "String") ||
+        EqualsIgnoringCase(name, "Filename") || EqualsIgnoringCase(name, "File")) {
+        return ScriptParamType::Text;
+    }
+    return EqualsIgnoringCase(name, "Float") ? ScriptParamType::Float : ScriptParamType::Integer;
+}
+
+// Expressions take only texts, integers and floats; the module refuses the rest.
+ScriptParamType ExpressionParamType(std::string_view name) {
+    using Edif::EqualsIgnoringCase;
+    if (EqualsIgnoringCase(name, "Text") || EqualsIgnoringCase(name, "String")) {
+        return ScriptParamType::Text;
+    }
+    if (EqualsIgnoringCase(name, "Float")) {
+        return ScriptParamType::Float;
+    }
+    if (EqualsIgnoringCase(name, "Integer") || EqualsIgnoringCase(name, "Unsigned Integer")) {
+        return ScriptParamType::Integer;
+    }
+    return ScriptParamType::Unsupported;
+}
+
+std::vector<ScriptEntry> Entries(const Edif::json::Value& list,
+                                 ScriptParamType (*typeOf)(std::string_view)) {
+    std::vector<ScriptEntry> entries;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ScriptEntry entry;
+        const Edif::json::Value& params = list[i]["Parameters"];
+        for (std::size_t p = 0; p < params.size(); ++p) {
+            const std::string_view name = params[p][std::size_t{0}].string();
+            entry.typeNames.emplace_back(name);
+            entry.params.push_back(typeOf(name));
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// The language the module chooses: string 720 of the running application
+// (the game, or the program itself) names it. The module looks at the same
+// process, so it comes to the same answer.
+std::string LanguageCode() {
+    const Edif::ApplicationPaths paths =
+        Edif::ComputeApplicationPaths(platform::ExecutablePath(), platform::CommandLine());
+    WideString text;
+    if (!platform::LoadFileStringResource(WideString(Edif::SelectApplicationPath(paths, 0)), 720,
+                                          20, &text)) {
+        return "EN";
+    }
+    const std::string digits = platform::WideToUtf8(text);
+    const long id = std::strtol(digits.c_str(), nullptr, 10);
+    return id == 1036 ? "FR" : id == 1041 ? "JP" : "EN";
+}
+
+}  // namespace
+
+bool ReadModuleDocument(const std::string& modulePath, const DynamicLibrary& library,
+                        ScriptDocument* document, std::string* error) {
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(modulePath, ignored).string();
+    const WideString executable = platform::ExecutablePath();
+    const std::optional<WideString> found =
+        Edif::FindDocumentOnDisk(platform::Utf8ToWide(absolute), Edif::DirectoryPart(executable),
+                                 LanguageCode(), &platform::IsExistingFile);
+    std::string bytes;
+    if (found) {
+        document->source = platform::WideToUtf8(*found);
+        if (!ReadWholeFile(*found, &bytes)) {
+            *error = "cannot read the module's document " + document->source;
+            return false;
+        }
+    } else if (library.Resource("EDIF", 102, &bytes)) {
+        document->source = "resource EDIF 102";
+    } else {
+        *error = "the module has no definition document beside it or in its resources";
+        return false;
+    }
+    char message[Edif::json::kErrorBufferSize] = {};
+    const std::unique_ptr<Edif::json::Value> root =
+        Edif::json::ParseDocument(bytes.data(), bytes.size(), message);
+    if (root == nullptr) {
+        *error = "the module's document (" + document->source + ") does not parse: " + message;
+        return false;
+    }
+    if (!root->is(Edif::json::Kind::Object) || root->size() == 0) {
+        *error = "the module's document (" + document->source + ") holds no language";
+        return false;
+    }
+    const Edif::json::Value& language = (*root)[root->name(root->size() - 1)];
+    document->actions = Entries(language["Actions"], &ActionParamType);
+    document->conditions = Entries(language["Conditions"], &ActionParamType);
+    document->expressions = Entries(language["Expressions"], &ExpressionParamType);
+    document->properties.clear();
+    const Edif::json::Value& properties = language["Properties"];
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        document->properties.push_back({std::string(properties[i]["Title"].string()),
+                                        std::string(properties[i]["Type"].string())});
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// What a game script may ask of the module, read from the definition document
+// the module itself uses: the same search on disk beside the module and the
+// program, then the module's own resource "EDIF" 102.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/host/dynamic_library.h"
+
+namespace host {
+
+// How the runtime hands over one parameter, by the document's type name.
+enum class ScriptParamType { Integer, Float, Text, Unsupported };
+
+struct ScriptEntry {
+    std::vector<ScriptParamType> params;
+    std::vector<std::string> typeNames;  // as written, for messages
+};
+
+struct ScriptProperty {
+    std::string title;  // UTF-8
+    std::string type;
+};
+
+struct ScriptDocument {
+    std::vector<ScriptEntry> actions;
+    std::vector<ScriptEntry> conditions;
+    std::vector<ScriptEntry> expressions;
+    std::vector<ScriptProperty> properties;  // in document order
+    std::string source;                      // the file read, or "resource EDIF 102"
+};
+
+// `modulePath` is the path the module was loaded from (UTF-8), `library` the
+// loaded module. False with a message in `error` when no document is found or
+// it does not parse (the module then fails its Initialize as well).
+bool ReadModuleDocument(const std::string& modulePath, const DynamicLibrary& library,
+                        ScriptDocument* document, std::string* error);
+
+}  // namespace host
