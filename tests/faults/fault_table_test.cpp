@@ -31,21 +31,29 @@ struct Reading {
     host::ExpressionResult kindValue;
 };
 
-struct FaultCase {
-    const char* name;
-    json fault;  // null: no fault, the request meets the service as it is
+// The request a case sends, and where its answer shows.
+struct Request {
     int action;
     std::vector<host::ParamValue> params;
     int condition;
-    int kindExpression;  // an expression that reads this kind of answer, with index 0 if it takes
-                         // one
-    bool kindExpressionTakesIndex;
-    // Expected readings.
+    int kindExpression;  // reads this kind of answer; given index 0 when `indexed`
+    bool indexed = false;
+};
+
+// What the case's event must read.
+struct Expected {
     const char* typeName;
     const char* success;
     const char* message;
-    bool wholeIsEmpty;
-    bool readWhole;
+    bool answerIsJson;      // expression 0 gives the answer back
+    bool readWhole = true;  // expression 0 is read (not for the largest body)
+};
+
+struct FaultCase {
+    const char* name;
+    json fault;  // null: no fault, the request meets the service as it is
+    Request request;
+    Expected expected;
 };
 
 std::string Hex(std::string_view bytes) {
@@ -65,6 +73,12 @@ std::vector<FaultCase> FaultTable() {
     const std::string failedJson =
         R"({"response":{"success":"false","message":"The service failed."}})";
     const std::string missingJson = R"({"response":{"success":"false","message":"Not here."}})";
+    const std::string truncatedJson =
+        R"({"response":{"success":"true","data":")" + std::string(1000, 'x') + R"("}})";
+    const std::string latin1Json =
+        "{\"response\":{\"success\":\"true\",\"message\":\"caf\xe9 \xff\"}}";
+    const std::string okJson = R"({"response":{"success":"true","message":"ok"}})";
+    const std::string cutJson("{\"response\":{\"success\":\"tr\0ue\"}}", 33);
     // "x" ten at a time, so the server repeats fewer, longer pieces.
     const json largeBody = {{"parts",
                              {{{"text", R"({"response":{"success":"true","data":")"}},
@@ -75,183 +89,53 @@ std::vector<FaultCase> FaultTable() {
                              {{"text", "["}, {"times", kNestingDepth}},
                              {{"text", "]"}, {"times", kNestingDepth}},
                              {{"text", "}"}}}}};
+    // clang-format off
     return {
-        {"connection closed without an answer",
-         {{"close", true}},
-         37,
-         {},
-         30,
-         48,
-         false,
-         "Time",
-         "",
-         "",
-         true,
-         true},
-        // The client's read time-out is 5 seconds.
-        {"delay past the read time-out",
-         {{"delay_ms", 6000}},
-         36,
-         {},
-         29,
-         46,
-         false,
-         "Friends",
-         "",
-         "",
-         true,
-         true},
-        {"status 500 with JSON",
-         {{"status", 500}, {"body", failedJson}},
-         14,
-         {},
-         9,
-         30,
-         false,
-         "ScoreTables",
-         "false",
-         "The service failed.",
-         false,
-         true},
+        {"connection closed without an answer", {{"close", true}},
+         {37, {}, 30, 48}, {"Time", "", "", false}},
+        // The client's read time-out is 5 seconds; the margin allows for a busy machine.
+        {"delay past the read time-out", {{"delay_ms", 8000}},
+         {36, {}, 29, 46}, {"Friends", "", "", false}},
+        {"status 500 with JSON", {{"status", 500}, {"body", failedJson}},
+         {14, {}, 9, 30}, {"ScoreTables", "false", "The service failed.", true}},
         {"status 500 without JSON",
-         {{"status", 500},
-          {"body", "<html><body>Internal Server Error</body></html>"},
+         {{"status", 500}, {"body", "<html><body>Internal Server Error</body></html>"},
           {"content_type", "text/html"}},
-         16,
-         {},
-         10,
-         35,
-         false,
-         "FetchTrophies",
-         "",
-         "",
-         true,
-         true},
-        {"status 404 with JSON",
-         {{"status", 404}, {"body", missingJson}},
-         21,
-         {WideString(u"*")},
-         14,
-         43,
-         false,
-         "GetDataKeys",
-         "false",
-         "Not here.",
-         false,
-         true},
+         {16, {}, 10, 35}, {"FetchTrophies", "", "", false}},
+        {"status 404 with JSON", {{"status", 404}, {"body", missingJson}},
+         {21, {WideString(u"*")}, 14, 43}, {"GetDataKeys", "false", "Not here.", true}},
         {"status 404 without JSON",
          {{"status", 404}, {"body", "Not Found"}, {"content_type", "text/plain"}},
-         5,
-         {},
-         2,
-         1,
-         false,
-         "OpenSession",
-         "",
-         "",
-         true,
-         true},
-        // The service's own answer, sent with status 500: the status is never examined.
-        {"status 500 with the service's own answer",
-         {{"status", 500}},
-         3,
-         {WideString(u"Alice")},
-         1,
-         9,
-         true,
-         "FetchUsers",
-         "true",
-         "",
-         false,
-         true},
-        {"truncated body",
-         {{"body", R"({"response":{"success":"true","data":")" + std::string(1000, 'x') + R"("}})"},
-          {"truncate_at", 100}},
-         20,
-         {WideString(u"k")},
-         13,
-         42,
-         false,
-         "FetchData",
-         "",
-         "",
-         true,
-         true},
-        {"body of 50 MB",
-         largeBody,
-         25,
-         {WideString(u"k")},
-         18,
-         42,
-         false,
-         "FetchData",
-         "true",
-         "",
-         false,
-         false},
-        {"body nested 100 000 deep",
-         deepBody,
-         23,
-         {WideString(u"k"), WideString(u"v")},
-         16,
-         2,
-         false,
-         "SetData",
-         "",
-         "",
-         true,
-         true},
-        {"invalid UTF-8",
-         {{"body_hex", Hex("{\"response\":{\"success\":\"true\",\"message\":\"caf\xe9 \xff\"}}")}},
-         22,
-         {WideString(u"k")},
-         15,
-         2,
-         false,
-         "RemoveData",
-         "true",
-         "caf\xc3\xa9 \xc3\xbf",
-         false,
-         true},
-        {"NUL byte after the answer",
-         {{"body_hex", Hex(std::string(R"({"response":{"success":"true","message":"ok"}})") +
-                           std::string("\0{garbage", 9))}},
-         8,
-         {},
-         4,
-         1,
-         false,
-         "CheckSession",
-         "true",
-         "ok",
-         false,
-         true},
-        {"NUL byte inside the answer",
-         {{"body_hex", Hex(std::string("{\"response\":{\"success\":\"tr\0ue\"}}", 33))}},
-         9,
-         {},
-         5,
-         1,
-         false,
-         "CloseSession",
-         "",
-         "",
-         true,
-         true},
+         {5, {}, 2, 1}, {"OpenSession", "", "", false}},
+        // The service's own answer with status 500: the status is never examined.
+        {"status 500 with the service's own answer", {{"status", 500}},
+         {3, {WideString(u"Alice")}, 1, 9, true}, {"FetchUsers", "true", "", true}},
+        {"truncated body", {{"body", truncatedJson}, {"truncate_at", 100}},
+         {20, {WideString(u"k")}, 13, 42}, {"FetchData", "", "", false}},
+        {"body of 50 MB", largeBody,
+         {25, {WideString(u"k")}, 18, 42}, {"FetchData", "true", "", true, false}},
+        {"body nested 100 000 deep", deepBody,
+         {23, {WideString(u"k"), WideString(u"v")}, 16, 2}, {"SetData", "", "", false}},
+        {"invalid UTF-8", {{"body_hex", Hex(latin1Json)}},
+         {22, {WideString(u"k")}, 15, 2}, {"RemoveData", "true", "caf\xc3\xa9 \xc3\xbf", true}},
+        {"NUL byte after the answer", {{"body_hex", Hex(okJson + std::string("\0{garbage", 9))}},
+         {8, {}, 4, 1}, {"CheckSession", "true", "ok", true}},
+        {"NUL byte inside the answer", {{"body_hex", Hex(cutJson)}},
+         {9, {}, 5, 1}, {"CloseSession", "", "", false}},
     };
+    // clang-format on
 }
 
-Reading ReadAnswer(ModuleGame& game, const FaultCase& c) {
+Reading ReadAnswer(ModuleGame& game, const Request& request, const Expected& expected) {
     Reading reading;
     reading.typeName = Text(game.Expression(1));
     reading.success = Text(game.Expression(2));
     reading.message = Text(game.Expression(3));
-    if (c.readWhole) {
+    if (expected.readWhole) {
         reading.whole = Text(game.Expression(0));
     }
-    reading.kindValue = c.kindExpressionTakesIndex
-                            ? game.Expression(c.kindExpression, {std::int32_t{0}})
-                            : game.Expression(c.kindExpression);
+    reading.kindValue = request.indexed ? game.Expression(request.kindExpression, {std::int32_t{0}})
+                                        : game.Expression(request.kindExpression);
     return reading;
 }
 
@@ -263,8 +147,9 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
     std::map<int, std::vector<Reading>> readings;
     int anyFinished = 0;
     for (const FaultCase& c : table) {
-        game.On(c.condition,
-                [&game, &readings, &c] { readings[c.condition].push_back(ReadAnswer(game, c)); });
+        game.On(c.request.condition, [&game, &readings, &c] {
+            readings[c.request.condition].push_back(ReadAnswer(game, c.request, c.expected));
+        });
     }
     game.On(31, [&anyFinished] { ++anyFinished; });
 
@@ -274,7 +159,7 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
         if (!c.fault.is_null()) {
             service.QueueFault(c.fault);
         }
-        game.Action(c.action, c.params);
+        game.Action(c.request.action, c.request.params);
         ASSERT_TRUE(service.WaitUntilFaultsTaken()) << c.name;
     }
     ASSERT_TRUE(game.RunFramesUntil([&] { return readings.size() == table.size(); }))
@@ -283,14 +168,15 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
 
     for (const FaultCase& c : table) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(game.Generated(c.condition), 1);
-        ASSERT_EQ(readings[c.condition].size(), 1u);
-        const Reading& reading = readings[c.condition][0];
-        EXPECT_EQ(reading.typeName, c.typeName);
-        EXPECT_EQ(reading.success, c.success);
-        EXPECT_EQ(reading.message, c.message);
-        if (c.readWhole) {
-            EXPECT_EQ(reading.whole.empty(), c.wholeIsEmpty) << reading.whole.substr(0, 200);
+        EXPECT_EQ(game.Generated(c.request.condition), 1);
+        ASSERT_EQ(readings[c.request.condition].size(), 1u);
+        const Reading& reading = readings[c.request.condition][0];
+        EXPECT_EQ(reading.typeName, c.expected.typeName);
+        EXPECT_EQ(reading.success, c.expected.success);
+        EXPECT_EQ(reading.message, c.expected.message);
+        if (c.expected.readWhole) {
+            EXPECT_EQ(!reading.whole.empty(), c.expected.answerIsJson)
+                << reading.whole.substr(0, 200);
         }
     }
     EXPECT_EQ(anyFinished, static_cast<int>(table.size()));
@@ -322,9 +208,8 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
 TEST(FaultTable, ServerNotListening) {
     ModuleGame game;
     std::vector<Reading> readings;
-    const FaultCase c{
-        "server not listening", nullptr, 37, {}, 30, 55, false, "Time", "", "", true, true};
-    game.On(30, [&] { readings.push_back(ReadAnswer(game, c)); });
+    const Request request{37, {}, 30, 55};
+    game.On(30, [&] { readings.push_back(ReadAnswer(game, request, {"Time", "", "", false})); });
 
     game.Action(37);
     game.Action(3, {WideString(u"Alice")});
@@ -340,7 +225,8 @@ TEST(FaultTable, ServerNotListening) {
     EXPECT_EQ(readings[0].message, "");
     EXPECT_EQ(readings[0].whole, "");
     EXPECT_EQ(Text(readings[0].kindValue), "");  // the time zone
-    // Expressions outside any event read the last answer, a FetchUsers one.
+    // Outside any event the expressions read the last answer, whichever of the
+    // two finished last: neither has anything to read.
     EXPECT_EQ(game.Expression(7).integer(), 0);
     EXPECT_EQ(Text(game.Expression(9, {std::int32_t{0}})), "");
 }
