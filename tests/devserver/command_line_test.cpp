@@ -42,6 +42,8 @@ TEST(DevServerCommandLine, PrintsOneAddressLineOnLoopback) {
                                                           "http://127\\.0\\.0\\.1:[1-9][0-9]*")))
         << server.AddressLine();
     EXPECT_GT(server.Port(), 0);
+    // Stopped at once, before it has served anything.
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
 class StopSignalTest : public ::testing::TestWithParam<int> {};

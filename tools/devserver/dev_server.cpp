@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "tools/devserver/api_dispatch.h"
@@ -85,7 +86,9 @@ int DevServer::Bind(const std::string& host, int port) {
 }
 
 bool DevServer::Serve() {
-    return http_.listen_after_bind();
+    const bool served = http_.listen_after_bind();
+    serveEnded_ = true;
+    return served;
 }
 
 void DevServer::Stop() {
@@ -94,6 +97,11 @@ void DevServer::Stop() {
         stopping_ = true;
     }
     stopSignal_.notify_all();
+    // The library ignores a stop that comes before its listening loop has
+    // started, and a signal may come that early, right after the address line.
+    while (!http_.is_running() && !serveEnded_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     http_.stop();
 }
 

@@ -2,6 +2,7 @@
 // developer endpoints under "/_dev/", the queued faults and the request log.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -44,6 +45,7 @@ private:
     std::mutex stopMutex_;  // guards stopping_
     std::condition_variable stopSignal_;
     bool stopping_ = false;
+    std::atomic<bool> serveEnded_ = false;
 };
 
 }  // namespace kestrove::devserver
