@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes docs/reference.md from the definition document (resources/kestrove.json)
+and docs/reference-table.json, which says for each action what it sends, its
+answer kind and its condition, and for each expression what it reads.
+
+    make_reference.py DOCUMENT TABLE OUTPUT [--compare COMMITTED]
+
+With --compare, also compares OUTPUT with COMMITTED and fails, showing the
+difference, when they differ. Fails as well when the table misses an action or
+expression of the document, so that the reference cannot fall behind it.
+"""
+import difflib
+import json
+import sys
+
+HEADER = """\
+# KestroveGameAPI reference
+
+<!-- Made by docs/make_reference.py from resources/kestrove.json and
+     docs/reference-table.json; edit those and rebuild, not this file. -->
+
+KestroveGameAPI is a runtime object for Fusion games ("Kestrove API" in the
+editor) that talks to the Kestrove game-services web API. A game calls its
+actions, tests its conditions and reads its expressions by number; this page
+lists them all.
+
+## Installing the object
+
+1. Close Fusion.
+2. Copy `KestroveGameAPI.mfx` into both `Extensions\\` and `Data\\Runtime\\` of the
+   Fusion installation folder (the release archive holds it in that layout; both
+   copies are the same file). The object carries its definition and its C++
+   runtime inside; it needs no other file.
+3. Start Fusion and insert the "Kestrove API" object into a frame.
+
+The address of the service is fixed when the object is built (the public
+service for release builds; `scripts/demo.sh` builds one for the local
+stand-in, kestrove-devserver).
+
+## Properties
+
+| Property | Type | What it holds |
+|---|---|---|
+| Game ID | text | the game's ID at the service; sent with every request (action 38 changes it at run time) |
+| Private Key | text | the game's private key; signs every request and is never sent (action 39 changes it) |
+
+## The credentials file
+
+Action 1 signs the player in from the file `.ks-credentials` in the game's
+working directory: three text lines, the first ignored, the second the user
+name, the third the user token (a line ends at LF or CR LF). The file is read
+afresh on every call and never written. Without the file, action 1 sends the
+identity stored before (empty before any sign-in).
+
+## How a request answers
+
+Every action that sends a request returns at once; the request runs on a
+thread of its own. Its answer arrives at a later frame, becomes the object's
+current answer and fires the action's condition; the events of that condition
+read the answer with expressions. Testing any of conditions 0 to 30 also fires
+condition 31. A request always answers, also when the service refuses it or
+cannot be reached: read expression 2 ("success", the text "true" or "false")
+and expression 3 ("message") in every event. Expressions read the answer that
+is current when they are evaluated, so read them in the condition's events.
+
+## A typical game
+
+1. Start of the game: set the player's identity and sign in, with action 0
+   (name and token) or action 1 (the credentials file); on condition 0, check
+   expression 2.
+2. Open the player's session with action 5 (condition 2).
+3. While the game runs, ping the session about every 30 seconds with action 6
+   or 7 (condition 3), so that the service keeps it open.
+4. Use the services: scores (10, 11, 12, 13, 14, 40), trophies (15 to 19),
+   the data store (20 to 29, 31, 32, 34, 35), friends (36), the server's clock
+   (37).
+5. End of the game: close the session with action 9 (condition 5).
+"""
+
+
+def load(path):
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
+
+
+def cell(text):
+    return str(text).replace("|", "\\|").replace("\n", " ")
+
+
+def parameters(entry):
+    params = entry.get("Parameters", [])
+    if not params:
+        return "none"
+    return "; ".join(f"{p[1]} ({p[0]})" if len(p) > 1 else p[0] for p in params)
+
+
+def number_list(numbers):
+    """1, 2, 3, 5 -> "1 to 3, 5"."""
+    numbers = sorted(numbers)
+    runs = []
+    for n in numbers:
+        if runs and n == runs[-1][1] + 1:
+            runs[-1][1] = n
+        else:
+            runs.append([n, n])
+    parts = []
+    for first, last in runs:
+        if first == last:
+            parts.append(str(first))
+        elif last == first + 1:
+            parts.append(f"{first}, {last}")
+        else:
+            parts.append(f"{first} to {last}")
+    return ", ".join(parts) if parts else "none"
+
+
+def make(document, table):
+    language = list(document.values())[-1]
+    actions = language.get("Actions", [])
+    conditions = language.get("Conditions", [])
+    expressions = language.get("Expressions", [])
+    kinds = table["answer_kinds"]
+
+    missing = [f"action {n}" for n in range(len(actions)) if str(n) not in table["actions"]]
+    missing += [f"expression {n}" for n in range(len(expressions))
+                if str(n) not in table["expressions"]]
+    if missing:
+        raise SystemExit("docs/reference-table.json does not describe " + ", ".join(missing))
+
+    readers = {}
+    for number, expression in table["expressions"].items():
+        if expression["reads"] not in (None, "any"):
+            readers.setdefault(expression["reads"], []).append(int(number))
+    fired_by = {}
+    for number, action in table["actions"].items():
+        if action["condition"] is not None:
+            fired_by.setdefault(action["condition"], []).append(int(number))
+
+    out = [HEADER]
+    out.append("## Actions\n")
+    out.append(f"{len(actions)} actions. Every request goes to `/api/game/v1_2/PATH?game_id=...`"
+               " with the pieces listed (texts percent-encoded) and a signature; expressions 0 to 3"
+               " read any answer, the ones named here read this answer's members.\n")
+    out.append("| # | Action | Parameters | Request path | Sends after game_id | Answer kind"
+               " | Condition | Read with expressions |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    for number, entry in enumerate(actions):
+        row = table["actions"][str(number)]
+        answer = row["answer"]
+        out.append("| " + " | ".join(cell(c) for c in [
+            number,
+            entry.get("Description", ""),
+            parameters(entry),
+            f"`{row['path']}`" if row["path"] else "no request",
+            row["sends"],
+            f"{answer} ({kinds[answer]})" if answer else "none",
+            row["condition"] if row["condition"] is not None else "none",
+            number_list(readers.get(answer, [])) if answer else "none",
+        ]) + " |")
+
+    out.append("\n## Conditions\n")
+    out.append(f"{len(conditions)} conditions, all triggered: each comes when an answer"
+               " arrives (at a frame), never on its own.\n")
+    out.append("| # | Condition | Fired by actions | Answer kind |")
+    out.append("|---|---|---|---|")
+    for number, entry in enumerate(conditions):
+        meaning = table["conditions"].get(str(number), entry.get("Description", ""))
+        actions_firing = fired_by.get(number, [])
+        answer_kinds = sorted({table["actions"][str(a)]["answer"] for a in actions_firing})
+        if number == len(conditions) - 1 and not actions_firing:
+            fired, kind = "any request (with its own condition tested)", "any"
+        else:
+            fired = number_list(actions_firing)
+            kind = ", ".join(f"{k} ({kinds[k]})" for k in answer_kinds) or "none"
+        out.append(f"| {number} | {cell(meaning)} | {cell(fired)} | {cell(kind)} |")
+
+    out.append("\n## Expressions\n")
+    out.append(f"{len(expressions)} expressions. One that reads an answer of another kind than"
+               " its own, an index outside its list or a member that is missing gives the empty"
+               " text or 0.\n")
+    out.append("| # | Expression | Parameters | Returns | Reads answers of kind | Value |")
+    out.append("|---|---|---|---|---|---|")
+    for number, entry in enumerate(expressions):
+        row = table["expressions"][str(number)]
+        reads = row["reads"]
+        if reads is None:
+            reads = "none (stored text)"
+        elif reads != "any":
+            reads = f"{reads} ({kinds[reads]})"
+        out.append("| " + " | ".join(cell(c) for c in [
+            number, entry.get("Description", ""), parameters(entry),
+            entry.get("Returns", ""), reads, row["value"]]) + " |")
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    if len(argv) not in (4, 6) or (len(argv) == 6 and argv[4] != "--compare"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    text = make(load(argv[1]), load(argv[2]))
+    with open(argv[3], "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+    if len(argv) == 6:
+        with open(argv[5], encoding="utf-8") as committed:
+            current = committed.read()
+        if current != text:
+            sys.stdout.writelines(difflib.unified_diff(
+                current.splitlines(True), text.splitlines(True), argv[5], argv[3]))
+            print(f"\n{argv[5]} is out of date; copy {argv[3]} over it.")
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
