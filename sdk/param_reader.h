@@ -41,7 +41,7 @@ private:
     std::intptr_t ReadThroughRuntime(fusion::ParamKind kind);
 
     fusion::ObjectRecord* object;
-    void* extension;
+    [[maybe_unused]] void* extension;  // the object being called, for readers that need it
     HostBridge& bridge;
     bool isTwoOrLess;
     bool isCondition;
