@@ -91,9 +91,14 @@ foreign = [name for name in image.imported_libraries()
            if not check_windows_module.is_system_library(name)]
 print("machine 0x%04x, PE32 %s, DLL %s, imports %s" % (
     image.machine, image.is_pe32_i386, image.is_dll, ", ".join(image.imported_libraries())))
-sys.exit(0 if image.is_pe32_i386 and not image.is_dll and not foreign else 1)
+# The module finds the host's observer among the program's exports; without
+# it boxes and trace lines would never reach the transcripts.
+print("exports " + ", ".join(image.exported_names()))
+observed = "KestroveHostObserve" in image.exported_names()
+sys.exit(0 if image.is_pe32_i386 and not image.is_dll and not foreign and observed else 1)
 EOF
-record $? "kestrove-host.exe is a 32-bit program needing only Windows' libraries" "$work/host.log"
+record $? "kestrove-host.exe: a 32-bit program needing only Windows' libraries, exporting its observer" \
+    "$work/host.log"
 
 # --- the archive as a game author unpacks it -------------------------------------------
 python3 - "$archive" "$work/unpacked" >"$work/archive.log" 2>&1 <<'EOF'

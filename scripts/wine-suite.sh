@@ -71,9 +71,9 @@ scripts/setup.sh --wine >"$work/setup.log" 2>&1 || skip "Wine could not be insta
 
 export WINEPREFIX=$root/build/windows/wine-prefix WINEARCH=win32 WINEDEBUG=-all
 # No display: windows fail to open instead of waiting, and Wine offers no
-# downloads of its Mono and Gecko add-ons. English settings give the ANSI
-# code page 1252 that the module's conversions are written for.
-export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+# downloads of its Mono and Gecko add-ons. Wine takes the C locale for US
+# English, whose ANSI code page is 1252, on any machine whatever its language.
+export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C LC_ALL=C
 unset DISPLAY WAYLAND_DISPLAY
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     timeout 600 wine wineboot --init >"$work/wineboot.log" 2>&1 ||
@@ -161,8 +161,9 @@ for game in "${games[@]}"; do
     fi
     # Every game starts in a directory of its own, as a freshly unpacked game does.
     mkdir -p "$work/play-$name"
+    script=$(windows_path "$game")
     (cd "$work/play-$name" && run_host "$host_exe" "$work/$name.out" \
-        --module "$(windows_path "$module")" "$(windows_path "$game")")
+        --module "$(windows_path "$module")" "$script")
     status=$?
     stop_devserver
     expected=${game%.game}.expected
@@ -181,11 +182,19 @@ for game in "${games[@]}"; do
     fi
 done
 
-# Trace lines reach the host through the debugger-output seam.
-if [[ ${#games[@]} -gt 0 ]] && start_devserver; then
-    game=${games[0]}
+# Trace lines reach the host through the debugger-output seam, in a game that
+# plays to its end.
+traced=
+for game in "${games[@]}"; do
+    tail -n 1 "${game%.game}.expected" | grep -q '^{"error"' || {
+        traced=$game
+        break
+    }
+done
+if [[ -n $traced ]] && start_devserver; then
+    script=$(windows_path "$traced")
     (cd "$work" && run_host "$host_exe" "$work/traced.out" --trace \
-        --module "$(windows_path "$module")" "$(windows_path "$game")")
+        --module "$(windows_path "$module")" "$script")
     stop_devserver
     grep -q '"trace": *"KestroveGameAPI Action ID [0-9]* start\.\\n"' "$work/traced.out"
     record $? "trace lines under Wine" "$work/traced.out"
@@ -245,7 +254,7 @@ record $? "module without a document on disk reads resource EDIF 102 as the nati
 # the game's path after /SF. The game file's string 720 is 1036, so the module
 # takes French; the path holds a blank so that the command line quotes it.
 player=$work/player.tmp
-games_dir=$work/test games
+games_dir="$work/test games"
 mkdir -p "$player" "$games_dir"
 cp "$host_exe" "$player/stdrt.exe"
 cat >"$work/language.rc" <<'EOF'
@@ -255,7 +264,7 @@ BEGIN
 END
 EOF
 i686-w64-mingw32-windres "$work/language.rc" -O coff -o "$work/language.o" &&
-    i686-w64-mingw32-gcc-posix -shared -nostdlib -Wl,--no-entry -o "$games_dir/g.mfa" \
+    i686-w64-mingw32-gcc-posix -shared -nostdlib -Wl,-e,0 -o "$games_dir/g.mfa" \
         "$work/language.o" >"$work/player.out" 2>&1 &&
     run_host "$player/stdrt.exe" "$work/player.out" info \
         --module "$(windows_path "$beside/KestroveGameAPI.mfx")" /SF "$(windows_path "$games_dir/g.mfa")"
