@@ -177,6 +177,39 @@ TEST(ScriptTrace, TraceLinesOnlyWhenAsked) {
     EXPECT_NE(traced.out.find("Edif::SDK::~SDK() call."), std::string::npos);
 }
 
+// The host reads the document the module itself found (here a copy beside the
+// module, which wins over its resource): a property only that copy declares is
+// accepted, and the module's boxes about the copy reach the transcript.
+TEST(ModuleDocument, TheHostReadsTheDocumentBesideTheModule) {
+    const std::string shipped = ReadFile(KESTROVE_DOCUMENT);
+    const std::size_t lineEnd = shipped.find('\n');
+    nlohmann::json root = nlohmann::json::parse(shipped.substr(lineEnd + 1));
+    nlohmann::json& language = root["UK English"];
+    language["Properties"].push_back({{"Type", "Editbox String"}, {"Title", "Extra"}});
+    language["Actions"][30]["Parameters"][0][0] = "Bogus";
+
+    ScratchDirectory folder;
+    const std::string module =
+        folder.Write("KestroveGameAPI.mfx", ReadFile(KESTROVE_E2E_MODULE_PATH));
+    folder.Write("KestroveGameAPI.json", shipped.substr(0, lineEnd + 1) + root.dump());
+    const std::string script = folder.Write(
+        "game.game", "property \"Extra\" \"x\"\nproperty \"Game ID\" \"1\"\ncreate\nexpr 56\n");
+    const ProgramRun run =
+        RunProgram({KESTROVE_HOST_PROGRAM, "--module", module, script}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out,
+              "{\"box\": \"DarkEdif Params error - KestroveGameAPI\", \"text\": \"Error reading "
+              "parameter type \\\"Bogus\\\", couldn't match it to a Params value.\"}\n"
+              "{\"expr\": 56, \"args\": [], \"value\": \"1\"}\n");
+
+    // The module's own copy does not declare it.
+    const ProgramRun shippedRun = Play("property \"Extra\" \"x\"\ncreate\n");
+    EXPECT_EQ(shippedRun.status, 1);
+    EXPECT_EQ(shippedRun.out,
+              "{\"error\": \"line 1: property \\\"Extra\\\" is not declared in the module's "
+              "document\"}\n");
+}
+
 TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     ScratchDirectory folder;
     const ProgramRun run = RunProgram(
