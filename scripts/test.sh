@@ -18,7 +18,10 @@ run_flavour() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_flavour build/native
+# Debug builds throughout: the suites care about behaviour, and unoptimised code compiles fast.
+debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
+
+run_flavour build/native "${debug[@]}"
 # The real Windows module: cross build, checks of the built file and the
 # archive, then the games under Wine with the native local service (skipped,
 # with one line, where Wine cannot run).
@@ -26,7 +29,9 @@ echo "== build/windows"
 scripts/build-windows.sh
 scripts/check-windows-module.sh build/windows
 scripts/wine-suite.sh --native-build build/native
-run_flavour build/asan -DKESTROVE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
-run_flavour build/tsan -DKESTROVE_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+run_flavour build/asan -DKESTROVE_SANITIZE=address "${debug[@]}"
+# ThreadSanitizer for the suites where request threads, delivery and the service meet.
+run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
+    "-DKESTROVE_TEST_DIRS=extension;services;host;e2e"
 # Each fuzz target for a bounded time (60 s in all); any finding fails the run.
 scripts/fuzz.sh 60
