@@ -132,26 +132,29 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
 
 TEST(Load, DestroyingTheObjectWaitsForTheRequestsInFlight) {
     constexpr int kRequests = 100;
+    const std::string setPath = "/api/game/v1_2/data-store/set/";
     RaiseOpenFileLimit();
     LocalService service;
     ModuleGame game;
-    game.On(kSetCondition, [] { ADD_FAILURE() << "an answer was delivered after destruction"; });
 
-    // Held by the service long enough that the destruction surely meets them
-    // in flight.
+    // Held by the service, so that the destruction meets them in flight. Its 64
+    // workers take them in two rounds, which together stay well below the
+    // client's 5-second read time-out, so each one is answered. No frame runs,
+    // so nothing may be delivered.
     service.QueueFault({{"count", kRequests}, {"delay_ms", 1500}});
-    game.Frame([&] {
-        for (int i = 0; i < kRequests; ++i) {
-            game.Action(kSetGameData, {Wide(Key(i)), Wide(Value(i))});
-        }
-    });
+    for (int i = 0; i < kRequests; ++i) {
+        game.Action(kSetGameData, {Wide(Key(i)), Wide(Value(i))});
+    }
     ASSERT_TRUE(service.WaitUntilFaultsTaken());
+    const std::size_t answeredBefore = KeysSeen(service, setPath).size();
     game.DestroyInstance();
+    std::cout << "[ figures  ] " << kRequests - answeredBefore
+              << " requests were in flight when the object was destroyed" << std::endl;
 
     // Every request finished before DestroyRunObject returned: the service
     // logs each one before it answers, and each thread waited for its answer.
     EXPECT_EQ(game.GeneratedTotal(), 0u);
-    const std::map<std::string, int> seen = KeysSeen(service, "/api/game/v1_2/data-store/set/");
+    const std::map<std::string, int> seen = KeysSeen(service, setPath);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRequests));
     for (int i = 0; i < kRequests; ++i) {
         EXPECT_EQ(seen.count(Key(i)), 1u) << Key(i);
@@ -163,7 +166,6 @@ TEST(Load, DestroyingTheObjectInTheFrameThatStartedTheRequestsLosesNone) {
     RaiseOpenFileLimit();
     LocalService service;
     ModuleGame game;
-    game.On(kSetCondition, [] { ADD_FAILURE() << "an answer was delivered after destruction"; });
 
     for (int i = 0; i < kRequests; ++i) {
         game.Action(kSetGameData, {Wide(Key(i)), Wide(Value(i))});
