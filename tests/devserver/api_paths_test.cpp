@@ -156,9 +156,9 @@ const PathCase kCases[] = {
      "The user does not have this trophy."},
 };
 
-class ApiPathTest : public DevServerTest, public ::testing::WithParamInterface<PathCase> {};
+class DevserverApiPath : public DevServerTest, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(ApiPathTest, AnswersInTheServicesForm) {
+TEST_P(DevserverApiPath, AnswersInTheServicesForm) {
     const PathCase& test = GetParam();
     const Answer answer = Call(test.resource, test.args, test.game);
     ASSERT_TRUE(answer.Received());
@@ -183,7 +183,7 @@ TEST_P(ApiPathTest, AnswersInTheServicesForm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, ApiPathTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryPath, DevserverApiPath, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, PathsAreServedWithAndWithoutTheTrailingSlash) {

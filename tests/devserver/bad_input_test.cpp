@@ -51,9 +51,10 @@ const BadInputCase kCases[] = {
     {"NulByte", kUsers + "&username=Al%00ice", "No such user could be found."},
 };
 
-class BadInputTest : public DevServerTest, public ::testing::WithParamInterface<BadInputCase> {};
+class DevserverBadInput : public DevServerTest,
+                          public ::testing::WithParamInterface<BadInputCase> {};
 
-TEST_P(BadInputTest, IsRefusedWithAMessage) {
+TEST_P(DevserverBadInput, IsRefusedWithAMessage) {
     const Answer answer = Client().GetSigned(GetParam().target);
     ASSERT_TRUE(answer.Received());
     EXPECT_EQ(answer.status, 200);
@@ -64,7 +65,7 @@ TEST_P(BadInputTest, IsRefusedWithAMessage) {
     EXPECT_EQ(Stored("counter"), "10");
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, BadInputTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Queries, DevserverBadInput, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, OverlongRequestsAreRefusedInTheServicesForm) {

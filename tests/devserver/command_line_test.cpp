@@ -46,16 +46,16 @@ TEST(DevServerCommandLine, PrintsOneAddressLineOnLoopback) {
     EXPECT_EQ(server.Stop(SIGTERM), 0);
 }
 
-class StopSignalTest : public ::testing::TestWithParam<int> {};
+class DevserverStopSignal : public ::testing::TestWithParam<int> {};
 
-TEST_P(StopSignalTest, StopsCleanly) {
+TEST_P(DevserverStopSignal, StopsCleanly) {
     DevServerProcess server({"--memory", "--seed", TestSeedPath()});
     SignedClient client(server.Port(), "test-key", server.BaseUrl());
     ASSERT_EQ(client.Call("time", "").Success(), "true");
     EXPECT_EQ(server.Stop(GetParam()), 0);
 }
 
-TEST_P(StopSignalTest, CutsDelaysShort) {
+TEST_P(DevserverStopSignal, CutsDelaysShort) {
     DevServerProcess server({"--memory"});
     SignedClient client(server.Port(), "test-key", server.BaseUrl());
     ASSERT_EQ(client.Post("/_dev/faults", R"({"delay_ms": 600000})").status, 200);
@@ -68,7 +68,7 @@ TEST_P(StopSignalTest, CutsDelaysShort) {
     waiting.join();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Signals, DevserverStopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const auto& info) { return info.param == SIGINT ? "Int" : "Term"; });
 
 }  // namespace

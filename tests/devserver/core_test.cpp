@@ -19,14 +19,14 @@ struct DecodeCase {
     std::optional<std::string> decoded;
 };
 
-class FormComponentTest : public ::testing::TestWithParam<DecodeCase> {};
+class DevserverFormComponent : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(FormComponentTest, DecodesLikeAWebForm) {
+TEST_P(DevserverFormComponent, DecodesLikeAWebForm) {
     EXPECT_EQ(DecodeFormComponent(GetParam().encoded), GetParam().decoded) << GetParam().encoded;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FormComponentTest,
+    Cases, DevserverFormComponent,
     ::testing::Values(DecodeCase{"", ""}, DecodeCase{"plain", "plain"},
                       DecodeCase{"John+Smith", "John Smith"}, DecodeCase{"a%2Bb", "a+b"},
                       DecodeCase{"%41%62%7e", "Ab~"}, DecodeCase{"%c3%a9", "\xC3\xA9"},
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"%F4%90%80%80", std::nullopt}, DecodeCase{"%80", std::nullopt},
                       DecodeCase{"%FE", std::nullopt}));
 
-TEST(QueryDecoding, SplitsIntoArguments) {
+TEST(DevserverQueryDecoding, SplitsIntoArguments) {
     const auto args = DecodeQuery("game_id=1&username=A+B&&empty=&bare&key=x%3Dy&key=last");
     ASSERT_TRUE(args);
     EXPECT_EQ(
@@ -55,7 +55,7 @@ TEST(QueryDecoding, SplitsIntoArguments) {
     EXPECT_FALSE(DecodeQuery("%ZZ=1"));
 }
 
-TEST(IntegerText, AcceptsOnlyPlainDecimalIn64Bits) {
+TEST(DevserverIntegerText, AcceptsOnlyPlainDecimalIn64Bits) {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
         {"0", 0},
         {"42", 42},
@@ -78,7 +78,7 @@ TEST(IntegerText, AcceptsOnlyPlainDecimalIn64Bits) {
     }
 }
 
-TEST(KeyPattern, StarMatchesAnyRun) {
+TEST(DevserverKeyPattern, StarMatchesAnyRun) {
     const struct {
         const char* pattern;
         const char* key;
@@ -102,7 +102,7 @@ TEST(KeyPattern, StarMatchesAnyRun) {
     EXPECT_FALSE(MatchesKeyPattern(std::string(1000, '*') + "b", std::string(100000, 'a')));
 }
 
-TEST(RelativeTime, NamesTheLargestWholeUnit) {
+TEST(DevserverRelativeTime, NamesTheLargestWholeUnit) {
     const std::int64_t now = 1'800'000'000;
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "just now"},
@@ -127,7 +127,7 @@ TEST(RelativeTime, NamesTheLargestWholeUnit) {
     }
 }
 
-TEST(SignatureCheck, KnownDigest) {
+TEST(DevserverSignatureCheck, KnownDigest) {
     // Worked out independently: MD5 of "http://api.example.test" + target + "test-key".
     const std::string target = "/api/game/v1_2/time/?game_id=1";
     EXPECT_EQ(ExpectedSignature("http://api.example.test", target, "test-key"),
@@ -139,7 +139,7 @@ TEST(SignatureCheck, KnownDigest) {
               SignatureVerdict::Missing);
 }
 
-TEST(BodyPlan, SlicesRepeatedParts) {
+TEST(DevserverBodyPlan, SlicesRepeatedParts) {
     const BodyPlan plan({{"<", 3}, {"", 5}, {"ab", 2}, {">", 1}});
     ASSERT_EQ(plan.Size(), 8u);
     EXPECT_EQ(plan.Slice(0, 100), "<<<abab>");
@@ -153,16 +153,21 @@ TEST(BodyPlan, SlicesRepeatedParts) {
         pieces += plan.Slice(offset, 3);
     }
     EXPECT_EQ(pieces, plan.Slice(0, 8));
+
+    const BodyPlan runs({{"x", 5}, {"yz", 2}});
+    EXPECT_EQ(runs.Slice(0, 3), "xxx");
+    EXPECT_EQ(runs.Slice(3, 4), "xxyz");
+    EXPECT_EQ(runs.Slice(4, 100), "xyzyz");
 }
 
-TEST(BodyPlan, RefusesBodiesOverOneGibibyte) {
+TEST(DevserverBodyPlan, RefusesBodiesOverOneGibibyte) {
     EXPECT_THROW(BodyPlan({{"xx", std::uint64_t{1} << 30}}), FaultError);
     EXPECT_NO_THROW(BodyPlan({{"x", std::uint64_t{1} << 30}}));
 }
 
-class SeedCheckTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+class DevserverSeedCheck : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
-TEST_P(SeedCheckTest, NamesTheFaultyEntry) {
+TEST_P(DevserverSeedCheck, NamesTheFaultyEntry) {
     Database db(":memory:");
     CreateSchema(db);
     const auto& [seed, where] = GetParam();
@@ -178,7 +183,7 @@ TEST_P(SeedCheckTest, NamesTheFaultyEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Seeds, SeedCheckTest,
+    Seeds, DevserverSeedCheck,
     ::testing::Values(
         std::pair{"[]", "the seed must be a JSON object"},
         std::pair{R"({"games": {}})", "games: must be a list"},
@@ -202,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{R"({"data": [{"game_id": 1, "key": "k", "value": 5}]})",
                   "data[0].value: must be a text"}));
 
-TEST(SeedLoading, ReadsRelativeTimes) {
+TEST(DevserverSeedLoading, ReadsRelativeTimes) {
     Database db(":memory:");
     CreateSchema(db);
     Transaction transaction(db);

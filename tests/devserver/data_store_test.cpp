@@ -45,9 +45,10 @@ const UpdateCase kUpdates[] = {
      "The operation must be add, subtract, multiply, divide, append or prepend."},
 };
 
-class DataUpdateTest : public DevServerTest, public ::testing::WithParamInterface<UpdateCase> {};
+class DevserverDataUpdate : public DevServerTest,
+                            public ::testing::WithParamInterface<UpdateCase> {};
 
-TEST_P(DataUpdateTest, UpdatesOrLeavesTheValue) {
+TEST_P(DevserverDataUpdate, UpdatesOrLeavesTheValue) {
     const UpdateCase& test = GetParam();
     for (const std::string identity : {"", kAlice}) {  // both scopes behave alike
         ASSERT_EQ(
@@ -68,7 +69,7 @@ TEST_P(DataUpdateTest, UpdatesOrLeavesTheValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, DataUpdateTest, ::testing::ValuesIn(kUpdates),
+INSTANTIATE_TEST_SUITE_P(Operations, DevserverDataUpdate, ::testing::ValuesIn(kUpdates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, UpdatingAMissingKeyIsRefused) {
@@ -83,9 +84,10 @@ struct PatternCase {
     std::vector<std::string> keys;
 };
 
-class KeyListingTest : public DevServerTest, public ::testing::WithParamInterface<PatternCase> {};
+class DevserverKeyListing : public DevServerTest,
+                            public ::testing::WithParamInterface<PatternCase> {};
 
-TEST_P(KeyListingTest, ListsMatchingKeysInOrder) {
+TEST_P(DevserverKeyListing, ListsMatchingKeysInOrder) {
     std::string args;
     if (GetParam().pattern) {
         args = std::string("&pattern=") + FormEncode(GetParam().pattern);
@@ -100,7 +102,7 @@ TEST_P(KeyListingTest, ListsMatchingKeysInOrder) {
 }
 
 // The game's scope of game 1 holds colour, counter and greeting.
-INSTANTIATE_TEST_SUITE_P(Patterns, KeyListingTest,
+INSTANTIATE_TEST_SUITE_P(Patterns, DevserverKeyListing,
                          ::testing::Values(PatternCase{nullptr, {"colour", "counter", "greeting"}},
                                            PatternCase{"", {"colour", "counter", "greeting"}},
                                            PatternCase{"*", {"colour", "counter", "greeting"}},

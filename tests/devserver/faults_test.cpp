@@ -35,9 +35,10 @@ const BodyFaultCase kBodyFaults[] = {
      200, "", 50000000 + 41, "{\"response\":{\"success\":\"true\",\"data\":\"xxx", "xxx\"}}"},
 };
 
-class BodyFaultTest : public DevServerTest, public ::testing::WithParamInterface<BodyFaultCase> {};
+class DevserverBodyFault : public DevServerTest,
+                           public ::testing::WithParamInterface<BodyFaultCase> {};
 
-TEST_P(BodyFaultTest, ReplacesTheAnswer) {
+TEST_P(DevserverBodyFault, ReplacesTheAnswer) {
     const BodyFaultCase& test = GetParam();
     ASSERT_EQ(QueueFault(json::parse(test.fault)).status, 200);
     const Answer answer = Call("data-store/set", "&key=greeting&data=changed");
@@ -54,7 +55,7 @@ TEST_P(BodyFaultTest, ReplacesTheAnswer) {
     EXPECT_EQ(Stored("greeting"), "hello");
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, BodyFaultTest, ::testing::ValuesIn(kBodyFaults),
+INSTANTIATE_TEST_SUITE_P(Bodies, DevserverBodyFault, ::testing::ValuesIn(kBodyFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, StatusFaultKeepsTheServicesAnswer) {

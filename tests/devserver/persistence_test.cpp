@@ -11,7 +11,7 @@
 namespace devserver_test {
 namespace {
 
-class PersistenceTest : public DevServerTest {
+class DevserverPersistence : public DevServerTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kestrove-devserver-XXXXXX";
@@ -25,7 +25,7 @@ protected:
     std::string database_;
 };
 
-TEST_F(PersistenceTest, StoredDataSurvivesARestart) {
+TEST_F(DevserverPersistence, StoredDataSurvivesARestart) {
     Start({"--db", database_, "--seed", TestSeedPath()});
     ASSERT_TRUE(std::filesystem::exists(database_));
     ASSERT_EQ(Call("data-store/set", "&key=kept&data=across+runs").Success(), "true");
@@ -51,7 +51,7 @@ TEST_F(PersistenceTest, StoredDataSurvivesARestart) {
     EXPECT_EQ(Stored("kept"), "across runs");
 }
 
-TEST_F(PersistenceTest, ResetReturnsAFileStoreToTheSeed) {
+TEST_F(DevserverPersistence, ResetReturnsAFileStoreToTheSeed) {
     Start({"--db", database_, "--seed", TestSeedPath()});
     ASSERT_EQ(Call("data-store/set", "&key=counter&data=77").Success(), "true");
     ASSERT_EQ(Client().Post("/_dev/reset", "").status, 200);

@@ -39,15 +39,16 @@ const ListingCase kListings[] = {
     {"UnknownGuest", "&guest=Nobody", {}},
 };
 
-class ScoreListingTest : public DevServerTest, public ::testing::WithParamInterface<ListingCase> {};
+class DevserverScoreListing : public DevServerTest,
+                              public ::testing::WithParamInterface<ListingCase> {};
 
-TEST_P(ScoreListingTest, ListsInOrder) {
+TEST_P(DevserverScoreListing, ListsInOrder) {
     const Answer answer = Call("scores", GetParam().args);
     ASSERT_EQ(answer.Success(), "true") << answer.body;
     EXPECT_EQ(ScoreTexts(answer), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, ScoreListingTest, ::testing::ValuesIn(kListings),
+INSTANTIATE_TEST_SUITE_P(Filters, DevserverScoreListing, ::testing::ValuesIn(kListings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RankCase {
@@ -55,15 +56,15 @@ struct RankCase {
     int rank;
 };
 
-class ScoreRankTest : public DevServerTest, public ::testing::WithParamInterface<RankCase> {};
+class DevserverScoreRank : public DevServerTest, public ::testing::WithParamInterface<RankCase> {};
 
-TEST_P(ScoreRankTest, CountsStrictlyBetterScores) {
+TEST_P(DevserverScoreRank, CountsStrictlyBetterScores) {
     const Answer answer = Call("scores/get-rank", GetParam().args);
     ASSERT_EQ(answer.Success(), "true") << answer.body;
     EXPECT_EQ(answer.Response().at("rank"), GetParam().rank);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranks, ScoreRankTest,
+INSTANTIATE_TEST_SUITE_P(Ranks, DevserverScoreRank,
                          ::testing::Values(RankCase{"&sort=800", 1}, RankCase{"&sort=700", 1},
                                            RankCase{"&sort=600", 2}, RankCase{"&sort=500", 2},
                                            RankCase{"&sort=450", 4}, RankCase{"&sort=50", 6},

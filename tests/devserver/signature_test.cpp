@@ -81,9 +81,10 @@ const SignatureCase kCases[] = {
     {"Empty", [](const std::string&) { return std::string(kTime) + "&signature="; }, kInvalid},
 };
 
-class SignatureTest : public DevServerTest, public ::testing::WithParamInterface<SignatureCase> {};
+class DevserverSignature : public DevServerTest,
+                           public ::testing::WithParamInterface<SignatureCase> {};
 
-TEST_P(SignatureTest, IsCheckedExactly) {
+TEST_P(DevserverSignature, IsCheckedExactly) {
     const std::string target = GetParam().target(Server().BaseUrl());
     const Answer answer = Client().Get(target);
     ASSERT_EQ(answer.status, 200);
@@ -101,7 +102,7 @@ TEST_P(SignatureTest, IsCheckedExactly) {
                                                                                     : "invalid");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, SignatureTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Signatures, DevserverSignature, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, EachGameIsSignedWithItsOwnKey) {

@@ -8,13 +8,19 @@ namespace devserver_test {
 
 namespace {
 
+constexpr std::size_t kLargestParsedBody = 16 << 20;
+
 Answer FromResult(const httplib::Result& result) {
     Answer answer;
     answer.error = result.error();
     if (result) {
         answer.status = result->status;
         answer.body = result->body;
-        answer.json = nlohmann::json::parse(answer.body, nullptr, false);
+        // Huge fault bodies are checked by size and ends; parsing them would
+        // only slow the sanitizer builds down.
+        if (answer.body.size() <= kLargestParsedBody) {
+            answer.json = nlohmann::json::parse(answer.body, nullptr, false);
+        }
         if (answer.json.is_discarded()) {
             answer.json = nullptr;
         }

@@ -92,6 +92,13 @@ std::string BodyPlan::Slice(std::uint64_t offset, std::size_t most) const {
         }
         std::uint64_t within = offset % part.bytes.size();
         std::uint64_t left = partSize - offset;
+        if (part.bytes.size() == 1) {
+            // Long runs of one byte ("x" fifty million times) in one step.
+            slice.append(
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, most - slice.size())),
+                part.bytes[0]);
+            left = 0;
+        }
         while (left > 0 && slice.size() < most) {
             const std::size_t take = static_cast<std::size_t>(
                 std::min<std::uint64_t>({part.bytes.size() - within, left, most - slice.size()}));
