@@ -189,10 +189,10 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
     EXPECT_EQ(kindValue(10).integer(), 0);  // trophies in an HTML page
     EXPECT_EQ(kindValue(14).integer(), 0);  // keys in a failure answer
     EXPECT_EQ(Text(kindValue(1)), "Alice");
-    EXPECT_EQ(Text(kindValue(13)), "");  // data of a truncated answer
-    const std::string large = Text(kindValue(18));
+    EXPECT_EQ(Text(kindValue(13)), "");                        // data of a truncated answer
+    const WideString& large = readings[18][0].kindValue.text;  // read as it came, no conversion
     EXPECT_EQ(large.size(), kLargeBodyBytes);
-    EXPECT_EQ(large.find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(large.find_first_not_of(WideChar('x')), WideString::npos);
 
     // The game goes on: the next request is answered as usual.
     std::optional<std::string> year;
