@@ -29,9 +29,10 @@ echo "== build/windows"
 scripts/build-windows.sh
 scripts/check-windows-module.sh build/windows
 scripts/wine-suite.sh --native-build build/native
+# Each fuzz target for a bounded time (60 s in all); any finding fails the run.
+# It runs before the sanitizer builds so that the run still ends with CTest's summary.
+scripts/fuzz.sh 60
 run_flavour build/asan -DKESTROVE_SANITIZE=address "${debug[@]}"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet.
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
     "-DKESTROVE_TEST_DIRS=extension;services;host;e2e"
-# Each fuzz target for a bounded time (60 s in all); any finding fails the run.
-scripts/fuzz.sh 60
