@@ -125,7 +125,8 @@ nlohmann::json SetData(ApiRequest& request) {
 nlohmann::json UpdateData(ApiRequest& request) {
     const std::int64_t scope = Scope(request);
     const std::string key = request.NonEmptyText("key");
-    const std::string value = request.Text("value");
+    // The extension's update-from-file actions send their operand as "data" rather than "value".
+    const std::string value = request.Has("value") ? request.Text("value") : request.Text("data");
     const std::string operation = request.Text("operation");
     const std::string current = ExistingValue(request, scope, key);
 
