@@ -5,9 +5,17 @@
 // (5 and 57), or any request on the wire (the token is part of the queries
 // that need it; the key only ever enters the signature).
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
@@ -108,6 +116,114 @@ TEST(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
         tokenSent = tokenSent || target.find(kUserToken) != std::string::npos;
     }
     EXPECT_TRUE(tokenSent);
+}
+
+// The arguments a script gives expression `number`: the first list element
+// for those that read one, and a size directory for the avatar address.
+const char* ExpressionArguments(int number) {
+    if (number == 12) {
+        return " 0 1";
+    }
+    const bool indexed = (number >= 8 && number <= 19) || (number >= 22 && number <= 29) ||
+                         (number >= 31 && number <= 34) || (number >= 36 && number <= 41) ||
+                         number == 44 || number == 47;
+    return indexed ? " 0" : "";
+}
+
+// A game script that signs in and uses the player's services, reading every
+// expression in the events of condition 31, the two secret ones included.
+std::string SecretsGameScript() {
+    std::ostringstream script;
+    script << "property \"Game ID\" \"1\"\n"
+           << "property \"Private Key\" \"" << kPrivateKey << "\"\n"
+           << "create\n"
+           << "on 31\n";
+    for (int number = 0; number < kExpressionCount; ++number) {
+        script << "    expr " << number << ExpressionArguments(number) << "\n";
+    }
+    script << "end\n";
+    // Condition 31 comes only while the runtime tests an answer's own condition.
+    for (int condition = 0; condition <= 30; ++condition) {
+        script << "on " << condition << "\nend\n";
+    }
+    script << "action 39 \"" << kPrivateKey << "\"\n"
+           << "action 0 \"Alice\" \"" << kUserToken << "\"\n"
+           << "wait 0\n"
+           << "action 5\nwait 2\n"
+           << "action 7 \"active\"\nwait 3\n"
+           << "action 10 \"12 points\" 12 1 \"x\"\nwait 6\n"
+           << "action 28 \"saved\" \"state\"\nwait 21\n"
+           << "action 25 \"saved\"\nwait 18\n"
+           << "action 9\nwait 5\n"
+           << "destroy\n";
+    return script.str();
+}
+
+// Runs kestrove-host with `args` and returns what it wrote to standard output.
+std::string RunHost(std::vector<std::string> args, int* status) {
+    int output[2];
+    if (pipe(output) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    args.insert(args.begin(), KESTROVE_HOST_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (spawned == 0 && (got = read(output[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    *status = -1;
+    if (spawned == 0) {
+        waitpid(pid, status, 0);
+    }
+    return text;
+}
+
+// The transcript of kestrove-host, trace lines included, carries the secrets
+// only as the values of expressions 5 and 57.
+TEST(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
+    LocalService service;
+    const std::string scriptPath = testing::TempDir() + "secrets.game";
+    std::ofstream(scriptPath) << SecretsGameScript();
+
+    int status = 0;
+    const std::string transcript =
+        RunHost({"--module", E2eModulePath(), "--trace", scriptPath}, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << transcript;
+
+    int traceLines = 0;
+    int secretReadings = 0;
+    std::istringstream lines(transcript);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        traceLines += entry.contains("trace");
+        const bool secretExpression = entry.contains("expr") && (entry["expr"] == kGetUserToken ||
+                                                                 entry["expr"] == kGetPrivateKey);
+        if (secretExpression) {
+            ++secretReadings;
+            EXPECT_TRUE(HoldsSecret(entry["value"].get<std::string>())) << line;
+        } else {
+            EXPECT_FALSE(HoldsSecret(line)) << line;
+        }
+    }
+    EXPECT_GT(traceLines, 0);
+    EXPECT_GT(secretReadings, 0);
 }
 
 }  // namespace
