@@ -3,8 +3,8 @@
 // queue makes each one fail in its own way. For every fault the request's
 // condition fires exactly once, the expressions give values or their no-value
 // results, and the game goes on. Each case uses a request with a condition of
-// its own, so all of them run at once and the slowest (a delay past the
-// client's read time-out) sets the time of the whole table.
+// its own, so all of them run at once and the table takes about as long as
+// its slowest case.
 #include <gtest/gtest.h>
 
 #include <map>
