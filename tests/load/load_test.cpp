@@ -58,13 +58,16 @@ std::map<std::string, int> KeysSeen(LocalService& service, const std::string& pa
     return seen;
 }
 
-void Report(const char* what, const ModuleGame& game) {
-    std::cout
-        << "[ figures  ] " << what << ": longest frame "
-        << std::chrono::duration_cast<std::chrono::microseconds>(game.LongestFrame()).count() /
-               1000.0
-        << " ms over " << game.Frames() << " frames; peak resident memory "
-        << PeakResidentKilobytes() / 1024 << " MB; live threads " << LiveThreadCount() << std::endl;
+// Printed for the reader, and kept in the test report (--gtest_output=xml).
+void Report(const std::string& what, const ModuleGame& game) {
+    const double longestFrameMs =
+        std::chrono::duration_cast<std::chrono::microseconds>(game.LongestFrame()).count() / 1000.0;
+    const std::size_t peakMb = PeakResidentKilobytes() / 1024;
+    std::cout << "[ figures  ] " << what << ": longest frame " << longestFrameMs << " ms over "
+              << game.Frames() << " frames; peak resident memory " << peakMb << " MB; live threads "
+              << LiveThreadCount() << std::endl;
+    testing::Test::RecordProperty(what + ": longest frame (ms)", std::to_string(longestFrameMs));
+    testing::Test::RecordProperty(what + ": peak resident memory (MB)", std::to_string(peakMb));
 }
 
 TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
