@@ -126,7 +126,8 @@ nlohmann::json UpdateData(ApiRequest& request) {
     const std::int64_t scope = Scope(request);
     const std::string key = request.NonEmptyText("key");
     // The extension's update-from-file actions send their operand as "data" rather than "value".
-    const std::string value = request.Has("value") ? request.Text("value") : request.Text("data");
+    const std::string value =
+        request.Has("data") && !request.Has("value") ? request.Text("data") : request.Text("value");
     const std::string operation = request.Text("operation");
     const std::string current = ExistingValue(request, scope, key);
 
