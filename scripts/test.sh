@@ -35,4 +35,4 @@ scripts/fuzz.sh 60
 run_flavour build/asan -DKESTROVE_SANITIZE=address "${debug[@]}"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet.
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
-    "-DKESTROVE_TEST_DIRS=extension;services;host;e2e"
+    "-DKESTROVE_TEST_DIRS=extension;services;host;e2e;load"
