@@ -5,6 +5,7 @@
 
 #include "extension/answer_reading.h"
 #include "extension/extension.h"
+#include "extension/guarded_member.h"
 #include "sdk/diagnostics.h"
 
 const nlohmann::json* Extension::ReadAnswer(RequestType type) const {
@@ -27,19 +28,6 @@ const WideChar* Extension::EmptyText() {
 
 namespace {
 
-template <class Body>
-const WideChar* GuardedText(Extension& ext, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-    }
-    try {
-        return ext.EmptyText();
-    } catch (...) {
-        return WIDE("");  // the runtime frees nothing it did not allocate
-    }
-}
-
 const WideChar* AnswerText(Extension& ext, const nlohmann::json& value) {
     if (const auto text = answer::Text(value))
         return ext.TextResult(*text);
@@ -49,7 +37,7 @@ const WideChar* AnswerText(Extension& ext, const nlohmann::json& value) {
 }  // namespace
 
 const WideChar* Extension::GetResponseJson() {
-    return GuardedText(*this, [this] {
+    return GuardText(*this, [this] {
         const nlohmann::json* root = ReadAnyAnswer();
         if (!root)
             return EmptyText();
@@ -64,31 +52,31 @@ const WideChar* Extension::GetRequestTypeName() {
 }
 
 const WideChar* Extension::GetSuccess() {
-    return GuardedText(
+    return GuardText(
         *this, [this] { return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"success"})); });
 }
 
 const WideChar* Extension::GetMessage() {
-    return GuardedText(
+    return GuardText(
         *this, [this] { return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"message"})); });
 }
 
 const WideChar* Extension::GetUsername() {
-    return GuardedText(*this, [this] { return TextResult(ConfigValue(username)); });
+    return GuardText(*this, [this] { return TextResult(ConfigValue(username)); });
 }
 
 const WideChar* Extension::GetUserToken() {
-    return GuardedText(*this, [this] { return TextResult(ConfigValue(userToken)); });
+    return GuardText(*this, [this] { return TextResult(ConfigValue(userToken)); });
 }
 
 const WideChar* Extension::GetGuestName() {
-    return GuardedText(*this, [this] { return TextResult(ConfigValue(guestName)); });
+    return GuardText(*this, [this] { return TextResult(ConfigValue(guestName)); });
 }
 
 const WideChar* Extension::GetGameId() {
-    return GuardedText(*this, [this] { return TextResult(ConfigValue(gameId)); });
+    return GuardText(*this, [this] { return TextResult(ConfigValue(gameId)); });
 }
 
 const WideChar* Extension::GetPrivateKey() {
-    return GuardedText(*this, [this] { return TextResult(ConfigValue(privateKey)); });
+    return GuardText(*this, [this] { return TextResult(ConfigValue(privateKey)); });
 }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 
 namespace fields {
 

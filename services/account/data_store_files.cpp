@@ -8,7 +8,7 @@
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/file_bytes.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 
 namespace {
 

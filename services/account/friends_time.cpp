@@ -3,7 +3,7 @@
 
 #include "extension/query.h"
 #include "services/answer_fields.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 #include "services/player_identity.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // reads them through the general success and message expressions.
 #include "services/account/sessions.h"
 
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 #include "services/player_identity.h"
 
 namespace {

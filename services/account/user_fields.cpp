@@ -4,7 +4,7 @@
 #include "extension/answer_reading.h"
 #include "services/account/users.h"
 #include "services/answer_fields.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 
 namespace {
 

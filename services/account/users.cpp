@@ -5,7 +5,7 @@
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/credentials_file.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 #include "services/player_identity.h"
 
 namespace {

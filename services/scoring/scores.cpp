@@ -4,7 +4,7 @@
 #include "extension/query.h"
 #include "extension/url_encode.h"
 #include "services/answer_fields.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "extension/answer_reading.h"
 #include "extension/query.h"
 #include "services/answer_fields.h"
-#include "services/guarded_member.h"
+#include "extension/guarded_member.h"
 
 namespace {
 
