@@ -8,10 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace e2e {
 namespace {
+
+using test_support::ProgramRun;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
     ScratchDirectory folder;

@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/devserver_process.h"
 
 namespace e2e {
 namespace {
+
+using test_support::ProgramRun;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDirectory;
 
 namespace fs = std::filesystem;
 
@@ -47,7 +53,8 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
     const bool refused =
         expected.compare(last == std::string::npos ? 0 : last + 1, 9, "{\"error\"") == 0;
 
-    Devserver server(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED, KESTROVE_TEST_PORT);
+    test_support::DevserverProcess server(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED,
+                                          KESTROVE_TEST_PORT);
     // The game runs in a folder of its own, as a freshly unpacked game does.
     ScratchDirectory folder;
     const ProgramRun run = RunProgram(

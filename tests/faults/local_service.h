@@ -4,15 +4,13 @@
 // and the request log.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/devserver_process.h"
 
 namespace reliability {
 
@@ -21,10 +19,6 @@ public:
     // Starts the server and waits until it listens; throws std::runtime_error
     // when it does not come up (for example when the port is taken).
     LocalService();
-    // Stops the server (SIGTERM) and waits for it.
-    ~LocalService();
-    LocalService(const LocalService&) = delete;
-    LocalService& operator=(const LocalService&) = delete;
 
     // POST /_dev/faults; throws when the server refuses the fault.
     void QueueFault(const nlohmann::json& fault);
@@ -39,8 +33,7 @@ public:
 private:
     nlohmann::json Call(const char* method, const std::string& path, const std::string& body);
 
-    pid_t pid_ = -1;
-    std::FILE* output_ = nullptr;
+    test_support::DevserverProcess server_;
 };
 
 // Paths and the port, fixed when the tests are built.

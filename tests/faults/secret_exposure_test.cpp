@@ -5,11 +5,7 @@
 // (5 and 57), or any request on the wire (the token is part of the queries
 // that need it; the key only ever enters the signature).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +15,7 @@
 
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
+#include "tests/support/child_process.h"
 #include "tools/host/observation.h"
 
 namespace reliability {
@@ -159,41 +156,6 @@ std::string SecretsGameScript() {
     return script.str();
 }
 
-// Runs kestrove-host with `args` and returns what it wrote to standard output.
-std::string RunHost(std::vector<std::string> args, int* status) {
-    int output[2];
-    if (pipe(output) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addclose(&actions, output[1]);
-    args.insert(args.begin(), KESTROVE_HOST_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while (spawned == 0 && (got = read(output[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(output[0]);
-    *status = -1;
-    if (spawned == 0) {
-        waitpid(pid, status, 0);
-    }
-    return text;
-}
-
 // The transcript of kestrove-host, trace lines included, carries the secrets
 // only as the values of expressions 5 and 57.
 TEST(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
@@ -201,10 +163,10 @@ TEST(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
     const std::string scriptPath = testing::TempDir() + "secrets.game";
     std::ofstream(scriptPath) << SecretsGameScript();
 
-    int status = 0;
-    const std::string transcript =
-        RunHost({"--module", E2eModulePath(), "--trace", scriptPath}, &status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << transcript;
+    const test_support::ProgramRun run = test_support::RunProgram(
+        {KESTROVE_HOST_PROGRAM, "--module", E2eModulePath(), "--trace", scriptPath});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string& transcript = run.out;
 
     int traceLines = 0;
     int secretReadings = 0;

@@ -1,13 +1,13 @@
 // kestrove-host check-document, run as the program it is.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "sdk/json_document.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -17,20 +17,9 @@ struct Outcome {
 };
 
 Outcome Check(const std::string& file) {
-    const std::string command =
-        std::string("'") + KESTROVE_HOST_PROGRAM + "' check-document '" + file + "' 2>&1";
-    Outcome outcome{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        outcome.output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    const test_support::ProgramRun run =
+        test_support::RunProgram({KESTROVE_HOST_PROGRAM, "check-document", file});
+    return {run.out + run.err, run.status};
 }
 
 class CheckDocument : public testing::Test {

@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "devserver_process.h"
+#include "tests/support/devserver_process.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 using host::ObservationLog;
 using host::ParamValue;
+using test_support::DevserverProcess;
 
 WideString Text(const char16_t* text) {
     return WideString(reinterpret_cast<const WideChar*>(text));

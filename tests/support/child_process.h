@@ -1,0 +1,74 @@
+// Programs that tests run as a user would: a command run to its end with its
+// output captured, and a server left running in the background while a test
+// talks to it. POSIX only, like the rest of the test suite.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when the program did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+// Runs `args` (program first) in `workingDirectory` (empty: the test's own)
+// and waits for it. A program still running after `guard` is killed and
+// reported with status -1: the guard only keeps a broken run from hanging the
+// test run.
+ProgramRun RunProgram(const std::vector<std::string>& args,
+                      const std::string& workingDirectory = {},
+                      std::chrono::seconds guard = std::chrono::seconds(240));
+
+// A program started in the background (`args`, program first) that announces
+// it is ready with its first line of standard output. Its output stays
+// connected until it is stopped, so a later line never meets a closed pipe.
+class BackgroundProgram {
+public:
+    // Waits for the first line; throws std::runtime_error, naming what was
+    // read, when the program cannot start or ends or stays silent past `guard`.
+    explicit BackgroundProgram(const std::vector<std::string>& args,
+                               std::chrono::seconds guard = std::chrono::seconds(30));
+    ~BackgroundProgram();  // Stop(SIGTERM)
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // The first line, without its line break.
+    const std::string& FirstLine() const { return firstLine_; }
+    // Sends `signal` and waits for the program (killing it if it has not ended
+    // after a generous guard); its exit status, or -1 when it ended by a
+    // signal. Later calls return -1.
+    int Stop(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;  // read end of the program's standard output
+    std::string firstLine_;
+};
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes `text` to `name` inside the directory; returns its path.
+    std::string Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace test_support
