@@ -24,6 +24,11 @@ void SetObserver(ObserverFn observer) {
     installedObserver.store(observer, std::memory_order_release);
 }
 
+bool HasObserver() {
+    return installedObserver.load(std::memory_order_acquire) != nullptr ||
+           HostObserver() != nullptr;
+}
+
 void NotifyObserver(Observed kind, const WideChar* first, const WideChar* second) {
     ObserverFn observer = installedObserver.load(std::memory_order_acquire);
     if (observer == nullptr) {

@@ -31,6 +31,10 @@ void SetObserver(ObserverFn observer);
 int ShowMessageBox(void* owner, const WideString& text, const WideString& caption, unsigned icon);
 // Writes to the debugger output (POSIX: only to the observer).
 void DebugOutput(const WideChar* text);
+// Whether DebugOutput reaches anyone, so that a caller can skip making a line
+// nobody reads (POSIX: only when there is an observer; Windows: always, since a
+// debugger or a system-wide listener may attach at any moment).
+bool DebugOutputHasReceiver();
 bool IsDebuggerAttached();
 void BreakIntoDebugger();
 

@@ -48,6 +48,11 @@ void FillTraceBuffer(const WideString& line, const char* format) {
 void DebugLog(int /*level*/, const char* format, ...) {
     // Called from request threads too; nothing may escape into them.
     try {
+        // Every dispatched call traces two lines; where nobody reads them, making
+        // them would cost as much as the call itself.
+        if (!platform::DebugOutputHasReceiver()) {
+            return;
+        }
         std::va_list arguments;
         va_start(arguments, format);
         const std::optional<std::string> formatted = FormatUtf8(format, arguments);

@@ -13,6 +13,10 @@ void DebugOutput(const WideChar* text) {
     NotifyObserver(Observed::TraceLine, text, nullptr);
 }
 
+bool DebugOutputHasReceiver() {
+    return HasObserver();
+}
+
 bool IsDebuggerAttached() {
     // A tracing process (gdb, lldb) shows up as a non-zero TracerPid.
     std::ifstream status("/proc/self/status");

@@ -13,6 +13,10 @@ void DebugOutput(const WideChar* text) {
     NotifyObserver(Observed::TraceLine, text, nullptr);
 }
 
+bool DebugOutputHasReceiver() {
+    return true;
+}
+
 bool IsDebuggerAttached() {
     return IsDebuggerPresent() != FALSE;
 }
