@@ -1,6 +1,7 @@
 #include "extension/md5.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kestrove {
 namespace {
@@ -31,33 +32,51 @@ inline std::uint32_t LoadLe32(const std::uint8_t* p) {
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, buffer_{} {}
 
+namespace {
+
+// One of the 64 steps. Each is its own instance, so that the round function,
+// the message word, the constant and the rotation are fixed when it is
+// compiled: the loop form, which picks them at run time, hashes at about two
+// thirds of the speed.
+template <int I>
+inline void Step(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                 const std::uint32_t m[16]) {
+    std::uint32_t f;
+    int g;
+    if constexpr (I < 16) {
+        f = d ^ (b & (c ^ d));  // (b & c) | (~b & d)
+        g = I;
+    } else if constexpr (I < 32) {
+        f = c ^ (d & (b ^ c));  // (d & b) | (~d & c)
+        g = (5 * I + 1) & 15;
+    } else if constexpr (I < 48) {
+        f = b ^ c ^ d;
+        g = (3 * I + 5) & 15;
+    } else {
+        f = c ^ (b | ~d);
+        g = (7 * I) & 15;
+    }
+    const std::uint32_t rotated = RotateLeft(a + f + kSine[I] + m[g], kShift[I]);
+    a = d;
+    d = c;
+    c = b;
+    b += rotated;
+}
+
+template <int... I>
+inline void AllSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                     const std::uint32_t m[16], std::integer_sequence<int, I...>) {
+    (Step<I>(a, b, c, d, m), ...);
+}
+
+}  // namespace
+
 void Md5::Transform(const std::uint8_t block[64]) {
     std::uint32_t m[16];
     for (int i = 0; i < 16; ++i) m[i] = LoadLe32(block + 4 * i);
 
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const std::uint32_t rotated = RotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b += rotated;
-    }
+    AllSteps(a, b, c, d, m, std::make_integer_sequence<int, 64>());
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
