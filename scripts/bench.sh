@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build/bench), runs them and prints one
+# table: each figure, our time, the reference's time measured in the same run,
+# their ratio and the goal. The table also goes to build/bench/results/table.md.
+#   scripts/bench.sh            the measurement (a few minutes)
+#   scripts/bench.sh --smoke    each benchmark once, briefly, only to prove that
+#                               all of them run; no time is looked at
+# The machine is shared: measure when `uptime` shows a low load.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+smoke=0
+[[ "${1:-}" == "--smoke" ]] && smoke=1
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+build=build/bench
+cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DKESTROVE_BENCH=ON \
+    -DKESTROVE_TESTS=OFF >/dev/null
+cmake --build "$build" --target kestrove-bench -j "$(nproc)"
+
+results=$build/results
+rm -rf "$results"
+mkdir -p "$results"
+
+if [[ $smoke -eq 1 ]]; then
+    timing=(--benchmark_min_time=0.01)
+else
+    timing=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+fi
+
+# run NAME PROGRAM [FILTER]: one program (or the benchmarks of it that FILTER
+# names) in a process of its own, its results in $results/NAME.json.
+run() {
+    local name=$1 program=$2 filter=${3:-}
+    local args=("${timing[@]}" "--benchmark_out=$results/$name.json" --benchmark_out_format=json)
+    [[ -n $filter ]] && args+=("--benchmark_filter=$filter")
+    echo "bench: $name" >&2
+    if ! "$build/bench/$program" "${args[@]}" >"$results/$name.log" 2>&1; then
+        cat "$results/$name.log" >&2
+        echo "bench: $program failed" >&2
+        exit 1
+    fi
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+run md5 kestrove-bench-md5
+run initialize kestrove-bench-initialize
+run main-thread kestrove-bench-main-thread
+run answers kestrove-bench-answers
+run round-trip kestrove-bench-requests '^(RoundTrip|BareGet)/'
+# The two load figures each in a fresh process, so that neither meets the
+# other's thread stacks in its memory figure.
+run in-flight kestrove-bench-requests '^InFlight/'
+run bare-threads kestrove-bench-requests '^BareGetThreads/'
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+if [[ $smoke -eq 1 ]]; then
+    python3 bench/print_table.py --check "$results"/*.json
+    echo "bench: every benchmark ran (smoke run; times not looked at)"
+    exit 0
+fi
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+machine="Measured $(date -u +%Y-%m-%d) at $(git rev-parse --short HEAD) on $(nproc) x ${cpu}, \
+Linux $(uname -r); load average ${load_before} before, ${load_after} after."
+python3 bench/print_table.py --machine "$machine" "$results"/*.json | tee "$results/table.md"
