@@ -1,7 +1,6 @@
 #include "platform/observer.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace platform {
 namespace {
@@ -11,10 +10,10 @@ std::atomic<ObserverFn> installedObserver{nullptr};
 
 ObserverFn HostObserver() {
     // The lookup walks the loader's symbol tables, so it is done once; trace
-    // lines may arrive from several request threads at the same moment.
-    static std::once_flag lookedUp;
-    static ObserverFn found = nullptr;
-    std::call_once(lookedUp, [] { found = FindHostObserver(); });
+    // lines may arrive from several request threads at the same moment, which
+    // the initialisation of a local static allows for. (std::call_once costs
+    // a thread-local lookup on every call, and this runs on every trace line.)
+    static const ObserverFn found = FindHostObserver();
     return found;
 }
 
