@@ -190,6 +190,14 @@ def build(results):
         table.notes.append("Request action: " + "; ".join(breakdown) + ". Thread start on this "
                            "machine varies with what the new thread does at once and with the "
                            "other processor's load.")
+    round_trip, own_thread = results.get("RoundTrip"), results.get("BareGetOwnThread")
+    if round_trip and own_thread:
+        table.notes.append(
+            f"Round trip: the same bare GET on a std::thread of its own, joined, takes "
+            f"{show_time(ns(own_thread))}; the module's round trip is "
+            f"{ns(round_trip) / ns(own_thread):.2f} of that. Every request of the module runs on "
+            f"a thread of its own, and on this machine a thread that goes straight to network "
+            f"work costs far more than the GET's own client side.")
     if ours_memory:
         table.notes.append(
             "Load figures: each side runs in a process of its own; memory is the growth of the "

@@ -2,6 +2,9 @@
 // of the same path:
 //   RoundTrip        action 3 to its condition, frames run back to back
 //   BareGet          one GET of the same path from this thread
+//   BareGetOwnThread the same GET on a std::thread of its own, joined; every
+//                    request of the module runs on a thread of its own, so
+//                    this tells the thread's share of the round trip
 //   InFlight         a thousand actions in one frame, until every condition came
 //   BareGetThreads   a thousand GETs of the same path, each on a thread of its own
 // The two load figures also report the peak resident memory of the process
@@ -90,6 +93,27 @@ void BareGet(benchmark::State& state) {
     }
 }
 
+void BareGetOwnThread(benchmark::State& state) {
+    std::string target;
+    try {
+        target = ModuleTarget();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    for (auto _ : state) {
+        bool succeeded = false;
+        const auto start = Clock::now();
+        std::thread thread([&] { succeeded = bench::BareGet(target); });
+        thread.join();
+        state.SetIterationTime(SecondsSince(start));
+        if (!succeeded) {
+            state.SkipWithError("a bare GET failed");
+            break;
+        }
+    }
+}
+
 void InFlight(benchmark::State& state) {
     BenchGame& game = Game();
     int answered = 0;
@@ -158,6 +182,7 @@ void BareGetThreads(benchmark::State& state) {
 
 BENCHMARK(RoundTrip)->UseManualTime();
 BENCHMARK(BareGet)->UseRealTime();
+BENCHMARK(BareGetOwnThread)->UseManualTime();
 BENCHMARK(InFlight)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BareGetThreads)->UseManualTime()->Unit(benchmark::kMillisecond);
 

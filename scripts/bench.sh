@@ -47,7 +47,7 @@ run md5 kestrove-bench-md5
 run initialize kestrove-bench-initialize
 run main-thread kestrove-bench-main-thread
 run answers kestrove-bench-answers
-run round-trip kestrove-bench-requests '^(RoundTrip|BareGet)/'
+run round-trip kestrove-bench-requests '^(RoundTrip|BareGet|BareGetOwnThread)/'
 # The two load figures each in a fresh process, so that neither meets the
 # other's thread stacks in its memory figure.
 run in-flight kestrove-bench-requests '^InFlight/'

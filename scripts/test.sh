@@ -32,6 +32,10 @@ scripts/wine-suite.sh --native-build build/native
 # Each fuzz target for a bounded time (60 s in all); any finding fails the run.
 # It runs before the sanitizer builds so that the run still ends with CTest's summary.
 scripts/fuzz.sh 60
+# The benchmarks built in Release and each run once, briefly, so that they cannot rot; no
+# time is looked at (scripts/bench.sh measures).
+echo "== build/bench"
+scripts/bench.sh --smoke
 run_flavour build/asan -DKESTROVE_SANITIZE=address "${debug[@]}"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet.
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
