@@ -25,7 +25,7 @@ mkdir -p "$results"
 if [[ $smoke -eq 1 ]]; then
     timing=(--benchmark_min_time=0.01)
 else
-    timing=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+    timing=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 fi
 
 # run NAME PROGRAM [FILTER]: one program (or the benchmarks of it that FILTER
