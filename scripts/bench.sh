@@ -25,7 +25,10 @@ mkdir -p "$results"
 if [[ $smoke -eq 1 ]]; then
     timing=(--benchmark_min_time=0.01)
 else
-    timing=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+    # Repetitions of different benchmarks run in random turns, so that a spell of
+    # load from elsewhere falls on ours and on the references alike.
+    timing=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+        --benchmark_report_aggregates_only=true)
 fi
 
 # run NAME PROGRAM [FILTER]: one program (or the benchmarks of it that FILTER
