@@ -2,15 +2,19 @@
 // with the framework's reader, build every descriptor), beside nlohmann
 // parsing the same JSON text. The framework is linked into this program, so
 // that its SDK object can be dropped after each call the way unloading the
-// module drops it, and the next call builds it afresh.
+// module drops it, and the next call builds it afresh. ReadDocument times the
+// framework's reader alone on the same bytes, to tell the reader's share of
+// Initialize from the search for the file and the descriptors.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "sdk/exports.h"
+#include "sdk/json_document.h"
 #include "sdk/sdk.h"
 
 KESTROVE_EXPORT int FUSION_API Initialize(fusion::ModuleInterface* moduleInterface, int quiet);
@@ -19,13 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The document's JSON text: the module's own copy without its marker line.
-std::string DocumentJson() {
+// The module's own copy of the document, marker line and all.
+std::string Document() {
     std::string bytes;
     if (!platform::LoadModuleResource("EDIF", 102, &bytes)) {
         return {};
     }
-    return bytes.substr(bytes.find('\n') + 1);
+    return bytes;
+}
+
+// Its JSON text, without the marker line.
+std::string DocumentJson() {
+    const std::string bytes = Document();
+    return bytes.empty() ? bytes : bytes.substr(bytes.find('\n') + 1);
 }
 
 void InitializeModule(benchmark::State& state) {
@@ -56,7 +66,22 @@ void NlohmannDocument(benchmark::State& state) {
     state.counters["document_bytes"] = static_cast<double>(json.size());
 }
 
+void ReadDocument(benchmark::State& state) {
+    const std::string document = Document();
+    char error[Edif::json::kErrorBufferSize];
+    for (auto _ : state) {
+        std::unique_ptr<Edif::json::Value> root =
+            Edif::json::ParseDocument(document.data(), document.size(), error);
+        if (root == nullptr) {
+            state.SkipWithError(error);
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+}
+
 BENCHMARK(InitializeModule)->UseManualTime();
+BENCHMARK(ReadDocument)->UseRealTime();
 BENCHMARK(NlohmannDocument)->UseRealTime();
 
 }  // namespace

@@ -190,6 +190,14 @@ def build(results):
         table.notes.append("Request action: " + "; ".join(breakdown) + ". Thread start on this "
                            "machine varies with what the new thread does at once and with the "
                            "other processor's load.")
+    reader, nlohmann_document = results.get("ReadDocument"), results.get("NlohmannDocument")
+    if reader and nlohmann_document:
+        table.notes.append(
+            f"Initialize: the framework's reader alone takes {show_time(ns(reader))} on the same "
+            f"document, {ns(reader) / ns(nlohmann_document):.2f} of nlohmann's time; the rest of "
+            f"Initialize looks for a copy of the document on disk beside the module and the "
+            f"program (a file-system lookup for each place), takes the module's own copy and "
+            f"builds the descriptors.")
     round_trip, own_thread = results.get("RoundTrip"), results.get("BareGetOwnThread")
     if round_trip and own_thread:
         table.notes.append(
