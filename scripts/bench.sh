@@ -2,10 +2,13 @@
 # Builds the benchmarks in Release (build/bench), runs them and prints one
 # table: each figure, our time, the reference's time measured in the same run,
 # their ratio and the goal. The table also goes to build/bench/results/table.md.
-#   scripts/bench.sh            the measurement (a few minutes)
+#   scripts/bench.sh            the measurement (about a quarter of an hour)
 #   scripts/bench.sh --smoke    each benchmark once, briefly, only to prove that
 #                               all of them run; no time is looked at
-# The machine is shared: measure when `uptime` shows a low load.
+# The machine is shared: measure when `uptime` shows a low load. Times on it
+# drift between processes as well as within one, so every program runs in
+# BENCH_ROUNDS processes (3 unless set); each ratio is the median of the
+# ratios of the rounds, with their range beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,18 +26,20 @@ rm -rf "$results"
 mkdir -p "$results"
 
 if [[ $smoke -eq 1 ]]; then
+    rounds=1
     timing=(--benchmark_min_time=0.01)
 else
+    rounds=${BENCH_ROUNDS:-3}
     # Repetitions of different benchmarks run in random turns, so that a spell of
     # load from elsewhere falls on ours and on the references alike.
-    timing=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+    timing=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
         --benchmark_report_aggregates_only=true)
 fi
 
 # run NAME PROGRAM [FILTER]: one program (or the benchmarks of it that FILTER
-# names) in a process of its own, its results in $results/NAME.json.
+# names) in a process of its own, its results in $results/NAME-ROUND.json.
 run() {
-    local name=$1 program=$2 filter=${3:-}
+    local name=$1-$round program=$2 filter=${3:-}
     local args=("${timing[@]}" "--benchmark_out=$results/$name.json" --benchmark_out_format=json)
     [[ -n $filter ]] && args+=("--benchmark_filter=$filter")
     echo "bench: $name" >&2
@@ -46,15 +51,17 @@ run() {
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-run md5 kestrove-bench-md5
-run initialize kestrove-bench-initialize
-run main-thread kestrove-bench-main-thread
-run answers kestrove-bench-answers
-run round-trip kestrove-bench-requests '^(RoundTrip|BareGet|BareGetOwnThread)/'
-# The two load figures each in a fresh process, so that neither meets the
-# other's thread stacks in its memory figure.
-run in-flight kestrove-bench-requests '^InFlight/'
-run bare-threads kestrove-bench-requests '^BareGetThreads/'
+for ((round = 1; round <= rounds; ++round)); do
+    run md5 kestrove-bench-md5
+    run initialize kestrove-bench-initialize
+    run main-thread kestrove-bench-main-thread
+    run answers kestrove-bench-answers
+    run round-trip kestrove-bench-requests '^(RoundTrip|BareGet|BareGetOwnThread)/'
+    # The two load figures each in a fresh process, so that neither meets the
+    # other's thread stacks in its memory figure.
+    run in-flight kestrove-bench-requests '^InFlight/'
+    run bare-threads kestrove-bench-requests '^BareGetThreads/'
+done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 if [[ $smoke -eq 1 ]]; then
