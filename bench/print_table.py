@@ -228,11 +228,15 @@ def add_notes(table):
         if pairs:
             size = show_bytes(table.counter(f"FirstRead/{table_id}", "body_bytes"))
             hot.append(f"{size} {show_ratio([a / b for a, b in pairs])}")
+    whole = table.pairs("WholeList", "NlohmannParse/2")
+    if whole:
+        hot.append(f"and the whole list {show_ratio([a / b for a, b in whole])}")
     if hot:
         table.notes.append(
-            "First reads: the reference parses the bytes just fetched by another thread that the "
-            "main thread waited for, as the module meets them. Against nlohmann parsing the same "
-            "bytes over and over in a hot loop the ratios are " + ", ".join(hot) + ".")
+            "First reads and the whole list: the reference parses the bytes just fetched by "
+            "another thread that the main thread waited for, as the module meets them. Against "
+            "nlohmann parsing the same bytes over and over in a hot loop the ratios are " +
+            ", ".join(hot) + ".")
     breakdown = []
     no_thread, get_thread = table.median("ActionWithoutThread"), table.median("StartBareGetThread")
     if no_thread is not None:
