@@ -62,7 +62,6 @@ for ((round = 1; round <= rounds; ++round)); do
     run in-flight kestrove-bench-requests '^InFlight/'
     run bare-threads kestrove-bench-requests '^BareGetThreads/'
 done
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 if [[ $smoke -eq 1 ]]; then
     python3 bench/print_table.py --check "$results"/*.json
@@ -72,5 +71,5 @@ fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 machine="Measured $(date -u +%Y-%m-%d) at $(git rev-parse --short HEAD) on $(nproc) x ${cpu}, \
-Linux $(uname -r); load average ${load_before} before, ${load_after} after."
+Linux $(uname -r); load average ${load_before} before the run."
 python3 bench/print_table.py --machine "$machine" "$results"/*.json | tee "$results/table.md"
