@@ -14,6 +14,7 @@ cd "$(dirname "$0")/.."
 
 smoke=0
 [[ "${1:-}" == "--smoke" ]] && smoke=1
+scripts/setup.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 build=build/bench
