@@ -4,7 +4,7 @@
 # dist/KestroveGameAPI-windows.zip as a game author installs it.
 #   scripts/build-windows.sh [--e2e] [--no-pack]
 #     --e2e      also the module that talks to the local service on loopback
-#                (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 47650),
+#                (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 28650),
 #                in build/windows/e2e-module/
 #     --no-pack  leave dist/ alone
 # The shipped module's base URL is KESTROVE_BASE_URL from the environment, or

@@ -4,7 +4,7 @@
 # through the module built for that port, prints a readable transcript and
 # stops the server.
 #   scripts/demo.sh [--build DIR]   (default build/native; the tests use it too)
-# The port is the build's KESTROVE_TEST_PORT (47650 unless configured).
+# The port is the build's KESTROVE_TEST_PORT (28650 unless configured).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 

@@ -60,8 +60,13 @@ protected:
     void TearDown() override {
         module.reset();
         server.reset();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(directory);
+        // A set-up that failed early has changed neither.
+        if (!previous.empty()) {
+            std::filesystem::current_path(previous);
+        }
+        if (!directory.empty()) {
+            std::filesystem::remove_all(directory);
+        }
     }
 
     std::string String(int number, std::vector<ParamValue> params = {}) {
