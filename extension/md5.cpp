@@ -21,7 +21,9 @@ constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 
                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
-inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t RotateLeft(std::uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 inline std::uint32_t LoadLe32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -73,7 +75,8 @@ inline void AllSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::
 
 void Md5::Transform(const std::uint8_t block[64]) {
     std::uint32_t m[16];
-    for (int i = 0; i < 16; ++i) m[i] = LoadLe32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        m[i] = LoadLe32(block + 4 * i);
 
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     AllSteps(a, b, c, d, m, std::make_integer_sequence<int, 64>());
@@ -92,10 +95,12 @@ void Md5::Update(const void* data, std::size_t size) {
         std::memcpy(buffer_ + used, bytes, take);
         bytes += take;
         size -= take;
-        if (used + take < 64) return;
+        if (used + take < 64)
+            return;
         Transform(buffer_);
     }
-    for (; size >= 64; bytes += 64, size -= 64) Transform(bytes);
+    for (; size >= 64; bytes += 64, size -= 64)
+        Transform(bytes);
     std::memcpy(buffer_, bytes, size);
 }
 
@@ -106,12 +111,14 @@ std::array<std::uint8_t, 16> Md5::Finish() {
     const std::size_t padLength = used < 56 ? 56 - used : 120 - used;
     Update(padding, padLength);
     std::uint8_t lengthBytes[8];
-    for (int i = 0; i < 8; ++i) lengthBytes[i] = std::uint8_t(bitLength >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        lengthBytes[i] = std::uint8_t(bitLength >> (8 * i));
     Update(lengthBytes, 8);
 
     std::array<std::uint8_t, 16> digest;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) digest[4 * i + j] = std::uint8_t(state_[i] >> (8 * j));
+        for (int j = 0; j < 4; ++j)
+            digest[4 * i + j] = std::uint8_t(state_[i] >> (8 * j));
     return digest;
 }
 
