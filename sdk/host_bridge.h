@@ -20,7 +20,7 @@ public:
     const WideChar* CopyString(WideStringView text);
 
     fusion::ObjectRecord* objectRecord;
-    std::intptr_t firstCallArgument = 0;   // of the current action or condition call
+    std::intptr_t firstCallArgument = 0;  // of the current action or condition call
     std::intptr_t secondCallArgument = 0;
     fusion::ParamRecord* savedParam = nullptr;  // current-parameter pointer at the call's start
     void* owner = nullptr;                      // the Extension holding this bridge

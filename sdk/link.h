@@ -35,12 +35,19 @@ namespace detail {
 
 template <typename T>
 constexpr ValueKind KindOf() {
-    if constexpr (std::is_void_v<T>) return ValueKind::None;
-    else if constexpr (std::is_same_v<T, bool>) return ValueKind::Boolean;
-    else if constexpr (std::is_same_v<T, float>) return ValueKind::Float;
-    else if constexpr (std::is_same_v<T, const WideChar*>) return ValueKind::Text;
-    else if constexpr (std::is_integral_v<T>) return ValueKind::Integer;
-    else static_assert(sizeof(T) == 0, "linked members take and return int, float or const WideChar*");
+    if constexpr (std::is_void_v<T>)
+        return ValueKind::None;
+    else if constexpr (std::is_same_v<T, bool>)
+        return ValueKind::Boolean;
+    else if constexpr (std::is_same_v<T, float>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<T, const WideChar*>)
+        return ValueKind::Text;
+    else if constexpr (std::is_integral_v<T>)
+        return ValueKind::Integer;
+    else
+        static_assert(sizeof(T) == 0,
+                      "linked members take and return int, float or const WideChar*");
 }
 
 template <typename T>

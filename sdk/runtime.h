@@ -54,9 +54,9 @@ struct RunHeader {
     std::uint8_t unused328[864 - 328];
     RuntimeRoutine generateEvent;  // 864: (condition number, 0)
     void* unused868;
-    RuntimeRoutine allocString;      // 872: (0, size in bytes with terminator)
-    RuntimeRoutine firstExpParam;    // 876: (kind, index)
-    RuntimeRoutine nextExpParam;     // 880: (kind, index)
+    RuntimeRoutine allocString;    // 872: (0, size in bytes with terminator)
+    RuntimeRoutine firstExpParam;  // 876: (kind, index)
+    RuntimeRoutine nextExpParam;   // 880: (kind, index)
     void* unused884[11];
     RuntimeRoutine getParam;  // 928: (kind, 0); moves the current parameter on
     std::uint8_t unused932[1328 - 932];

@@ -15,8 +15,8 @@ namespace Edif {
 
 // How the runtime reads one action, condition or expression: 16-bit words.
 struct ACEDescriptor {
-    std::uint16_t floatBits = 0;   // bit i: parameter i is a float
-    std::uint16_t number = 0;      // position in its list
+    std::uint16_t floatBits = 0;      // bit i: parameter i is a float
+    std::uint16_t number = 0;         // position in its list
     std::uint16_t flagsOrReturn = 0;  // conditions: 0 triggered / 0x0220; expressions: return type
     std::uint16_t paramCount = 0;
     std::uint16_t params[2 * kMaxParams] = {};  // codes, then one zero word each

@@ -2,9 +2,9 @@
 // kinds; only the identity pieces and the condition number tell them apart.
 #include "services/account/data_store.h"
 
+#include "extension/guarded_member.h"
 #include "extension/url_encode.h"
 #include "services/answer_fields.h"
-#include "extension/guarded_member.h"
 
 namespace {
 

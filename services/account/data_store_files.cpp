@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "extension/guarded_member.h"
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/file_bytes.h"
-#include "extension/guarded_member.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Actions 36 and 37; expressions 46 to 55.
 #include "services/account/friends_time.h"
 
+#include "extension/guarded_member.h"
 #include "extension/query.h"
 #include "services/answer_fields.h"
-#include "extension/guarded_member.h"
 #include "services/player_identity.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
+#include "extension/guarded_member.h"
 #include "services/account/users.h"
 #include "services/answer_fields.h"
-#include "extension/guarded_member.h"
 
 namespace {
 

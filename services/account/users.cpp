@@ -1,11 +1,11 @@
 // Actions 0, 1, 3 and 4: authentication and user records.
 #include "services/account/users.h"
 
+#include "extension/guarded_member.h"
 #include "extension/query.h"
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/credentials_file.h"
-#include "extension/guarded_member.h"
 #include "services/player_identity.h"
 
 namespace {

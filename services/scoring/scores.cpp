@@ -1,10 +1,10 @@
 // Actions 10, 11, 13, 40; expressions 21 to 29.
 #include "services/scoring/scores.h"
 
+#include "extension/guarded_member.h"
 #include "extension/query.h"
 #include "extension/url_encode.h"
 #include "services/answer_fields.h"
-#include "extension/guarded_member.h"
 
 namespace {
 

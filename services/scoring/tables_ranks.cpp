@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
+#include "extension/guarded_member.h"
 #include "extension/query.h"
 #include "services/answer_fields.h"
-#include "extension/guarded_member.h"
 
 namespace {
 

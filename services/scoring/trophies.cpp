@@ -2,8 +2,8 @@
 // one answer kind and one condition.
 #include "services/scoring/trophies.h"
 
-#include "services/answer_fields.h"
 #include "extension/guarded_member.h"
+#include "services/answer_fields.h"
 #include "services/player_identity.h"
 
 namespace {
