@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,17 @@ std::string ModuleTarget() {
     game.FramesUntil([&] { return answered; });
     game.ClearEvents();
     return Service().LastTarget();
+}
+
+// The same, or nothing when the module's request failed; the benchmark is then
+// skipped with the reason.
+std::optional<std::string> ModuleTargetOrSkip(benchmark::State& state) {
+    try {
+        return ModuleTarget();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return std::nullopt;
+    }
 }
 
 struct MemoryFigure {
@@ -78,15 +90,12 @@ void RoundTrip(benchmark::State& state) {
 }
 
 void BareGet(benchmark::State& state) {
-    std::string target;
-    try {
-        target = ModuleTarget();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
+    const std::optional<std::string> target = ModuleTargetOrSkip(state);
+    if (!target) {
         return;
     }
     for (auto _ : state) {
-        if (!bench::BareGet(target)) {
+        if (!bench::BareGet(*target)) {
             state.SkipWithError("a bare GET failed");
             break;
         }
@@ -94,17 +103,14 @@ void BareGet(benchmark::State& state) {
 }
 
 void BareGetOwnThread(benchmark::State& state) {
-    std::string target;
-    try {
-        target = ModuleTarget();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
+    const std::optional<std::string> target = ModuleTargetOrSkip(state);
+    if (!target) {
         return;
     }
     for (auto _ : state) {
         bool succeeded = false;
         const auto start = Clock::now();
-        std::thread thread([&] { succeeded = bench::BareGet(target); });
+        std::thread thread([&] { succeeded = bench::BareGet(*target); });
         thread.join();
         state.SetIterationTime(SecondsSince(start));
         if (!succeeded) {
@@ -152,11 +158,8 @@ void InFlight(benchmark::State& state) {
 }
 
 void BareGetThreads(benchmark::State& state) {
-    std::string target;
-    try {
-        target = ModuleTarget();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
+    const std::optional<std::string> target = ModuleTargetOrSkip(state);
+    if (!target) {
         return;
     }
     const MemoryFigure memory;
@@ -166,7 +169,7 @@ void BareGetThreads(benchmark::State& state) {
         std::vector<std::thread> threads;
         threads.reserve(kInFlight);
         for (int i = 0; i < kInFlight; ++i) {
-            threads.emplace_back([&] { succeeded += bench::BareGet(target) ? 1 : 0; });
+            threads.emplace_back([&] { succeeded += bench::BareGet(*target) ? 1 : 0; });
         }
         for (std::thread& thread : threads) {
             thread.join();
