@@ -27,45 +27,7 @@ void RunFrames(BenchGame& game, const std::function<bool()>& done, double guardS
 
 }  // namespace
 
-BenchGame::BenchGame() {
-    std::string error;
-    module_ = host::LoadedModule::Load(KESTROVE_BENCH_MODULE_PATH, runtime_, &error);
-    if (module_ == nullptr) {
-        throw std::runtime_error("the benchmark module does not load: " + error);
-    }
-    if (module_->Start() != 0) {
-        throw std::runtime_error("the benchmark module's Initialize failed");
-    }
-    object_ = module_->CreateInstance("1", "bench-private-key");
-}
-
-BenchGame::~BenchGame() {
-    // Destroying the instance joins its request threads; the events go after
-    // the module, as they may refer to nothing of it.
-    module_.reset();
-    runtime_.ClearEvents();
-}
-
-void BenchGame::Action(int number, const std::vector<host::ParamValue>& params) {
-    module_->Action(object_, number, params);
-}
-
-host::ExpressionResult BenchGame::Expression(int number,
-                                             const std::vector<host::ParamValue>& params) {
-    return module_->Expression(object_, number, params);
-}
-
-void BenchGame::On(int condition, std::function<void()> step) {
-    runtime_.AddEvent(condition, std::move(step));
-}
-
-void BenchGame::ClearEvents() {
-    runtime_.ClearEvents();
-}
-
-void BenchGame::Frame() {
-    module_->HandleFrame(object_);
-}
+BenchGame::BenchGame() : HostedGame(KESTROVE_BENCH_MODULE_PATH, "1", "bench-private-key") {}
 
 void BenchGame::FramesUntil(const std::function<bool()>& done, double guardSeconds) {
     RunFrames(*this, done, guardSeconds, [] { std::this_thread::yield(); });

@@ -3,13 +3,10 @@
 // one instance, events that run when a condition is generated, and frames.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "tools/host/loaded_module.h"
-#include "tools/host/stand_in_runtime.h"
+#include "tools/host/hosted_game.h"
 
 namespace bench {
 
@@ -23,23 +20,14 @@ constexpr int kScoreCount = 21;
 constexpr int kFirstScoreField = 22;  // 22 to 29: one field of entry [index] each
 constexpr int kLastScoreField = 29;
 
-class BenchGame {
+class BenchGame : public host::HostedGame {
 public:
     // Loads and starts the module and creates one instance; throws
     // std::runtime_error when that fails.
     BenchGame();
-    ~BenchGame();
-    BenchGame(const BenchGame&) = delete;
-    BenchGame& operator=(const BenchGame&) = delete;
-
-    void Action(int number, const std::vector<host::ParamValue>& params = {});
-    host::ExpressionResult Expression(int number, const std::vector<host::ParamValue>& params = {});
-    // `step` runs whenever `condition` is generated (and reported true).
-    void On(int condition, std::function<void()> step);
-    void ClearEvents();
 
     // The runtime's call of the object's handler, once.
-    void Frame();
+    void Frame() { HandleFrame(); }
     // Frames back to back, giving the processor away between them, until
     // `done` holds; throws std::runtime_error after `guardSeconds` (a hung
     // run, not a measure of speed).
@@ -47,15 +35,8 @@ public:
     // The same with about a millisecond between frames, for long waits.
     void SlowFramesUntil(const std::function<bool()>& done, double guardSeconds = 120);
 
-    // The instance's record and the handler routine, as the runtime holds them.
-    fusion::ObjectRecord* object() const { return object_; }
-    fusion::HandleRunObjectFn handler() const { return module_->exports().HandleRunObject; }
-    host::LoadedModule& module() { return *module_; }
-
-private:
-    host::StandInRuntime runtime_;
-    std::unique_ptr<host::LoadedModule> module_;
-    fusion::ObjectRecord* object_ = nullptr;
+    // The handler routine, as the runtime holds it.
+    fusion::HandleRunObjectFn handler() { return module().exports().HandleRunObject; }
 };
 
 // Parameters of action 13 for one table: no limit, no bounds.

@@ -8,45 +8,15 @@
 
 namespace reliability {
 
-ModuleGame::ModuleGame() {
-    std::string error;
-    module_ = host::LoadedModule::Load(E2eModulePath(), runtime_, &error);
-    if (module_ == nullptr) {
-        throw std::runtime_error("the end-to-end module does not load: " + error);
-    }
-    if (module_->Start() != 0) {
-        throw std::runtime_error("the end-to-end module's Initialize failed");
-    }
-    // The demo game of the local service's seed.
-    object_ = module_->CreateInstance("1", "demo-private-key");
-}
-
-ModuleGame::~ModuleGame() {
-    // The module destroys what is left and unloads; the events go first, as
-    // they may hold nothing of the module.
-    module_.reset();
-    runtime_.ClearEvents();
-}
-
-void ModuleGame::Action(int number, const std::vector<host::ParamValue>& params) {
-    module_->Action(object_, number, params);
-}
-
-host::ExpressionResult ModuleGame::Expression(int number,
-                                              const std::vector<host::ParamValue>& params) {
-    return module_->Expression(object_, number, params);
-}
-
-void ModuleGame::On(int condition, std::function<void()> step) {
-    runtime_.AddEvent(condition, std::move(step));
-}
+// The demo game of the local service's seed.
+ModuleGame::ModuleGame() : HostedGame(E2eModulePath(), "1", "demo-private-key") {}
 
 void ModuleGame::Frame(const std::function<void()>& events) {
     const auto start = std::chrono::steady_clock::now();
     if (events) {
         events();
     }
-    module_->HandleFrame(object_);
+    HandleFrame();
     longestFrame_ = std::max(longestFrame_, std::chrono::steady_clock::now() - start);
     ++frames_;
 }
@@ -72,17 +42,12 @@ void ModuleGame::RunFramesFor(std::chrono::milliseconds span) {
 }
 
 int ModuleGame::Generated(int condition) const {
-    const std::vector<int>& generated = runtime_.generated();
+    const std::vector<int>& generated = runtime().generated();
     return static_cast<int>(std::count(generated.begin(), generated.end(), condition));
 }
 
 std::size_t ModuleGame::GeneratedTotal() const {
-    return runtime_.generated().size();
-}
-
-void ModuleGame::DestroyInstance() {
-    module_->DestroyInstance(object_);
-    object_ = nullptr;
+    return runtime().generated().size();
 }
 
 std::string Text(const host::ExpressionResult& result) {

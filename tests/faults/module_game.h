@@ -11,25 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/loaded_module.h"
-#include "tools/host/stand_in_runtime.h"
+#include "tools/host/hosted_game.h"
 
 namespace reliability {
 
-class ModuleGame {
+class ModuleGame : public host::HostedGame {
 public:
-    // Loads and starts the module and creates the instance; throws
-    // std::runtime_error when the module does not load or start.
+    // Loads and starts the module and creates the instance with the demo
+    // game's properties; throws std::runtime_error when the module does not
+    // load or start.
     ModuleGame();
-    ~ModuleGame();
-    ModuleGame(const ModuleGame&) = delete;
-    ModuleGame& operator=(const ModuleGame&) = delete;
-
-    void Action(int number, const std::vector<host::ParamValue>& params = {});
-    host::ExpressionResult Expression(int number, const std::vector<host::ParamValue>& params = {});
-    // An event of the game: `step` runs whenever `condition` is generated and
-    // the object reports it true.
-    void On(int condition, std::function<void()> step);
 
     // One frame, timed: `events` (the game's own steps of that frame, such as
     // actions that start requests), then the runtime's call of the object's
@@ -48,14 +39,7 @@ public:
     std::chrono::nanoseconds LongestFrame() const { return longestFrame_; }
     std::size_t Frames() const { return frames_; }
 
-    // DestroyRunObject for the instance; it is not used afterwards.
-    void DestroyInstance();
-    bool HasInstance() const { return object_ != nullptr; }
-
 private:
-    host::StandInRuntime runtime_;
-    std::unique_ptr<host::LoadedModule> module_;
-    fusion::ObjectRecord* object_ = nullptr;
     std::chrono::nanoseconds longestFrame_{0};
     std::size_t frames_ = 0;
 };
