@@ -10,10 +10,11 @@ namespace devserver_test {
 namespace {
 
 TEST(DevServerCommandLine, HelpDescribesTheOptions) {
-    std::string output;
-    EXPECT_EQ(RunDevServerToEnd({"--help"}, output), 0);
-    for (const char* option : {"--host", "--port", "--db", "--memory", "--seed", "--base-url"}) {
-        EXPECT_NE(output.find(option), std::string::npos) << option;
+    const test_support::ProgramRun run = RunDevServerToEnd({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--host", "--port", "--db", "--memory", "--seed", "--reseed",
+                               "--base-url", "--quiet", "--version"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 
@@ -23,16 +24,34 @@ TEST(DevServerCommandLine, BadCommandLinesAreRejected) {
         {"--frobnicate"},
     };
     for (const auto& args : cases) {
-        std::string output;
-        EXPECT_EQ(RunDevServerToEnd(args, output), 2) << args[0];
+        const test_support::ProgramRun run = RunDevServerToEnd(args, std::chrono::seconds(20));
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err, "") << args[0];
     }
 }
 
 TEST(DevServerCommandLine, UnusableSeedsStopTheStart) {
     const std::string missing = "/nonexistent/seed.json";
-    std::string output;
-    EXPECT_EQ(RunDevServerToEnd({"--memory", "--port", "0", "--seed", missing}, output), 1);
-    EXPECT_EQ(output, "");
+    const test_support::ProgramRun run =
+        RunDevServerToEnd({"--memory", "--port", "0", "--seed", missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(DevServerCommandLine, ATakenPortIsRefused) {
+    DevServerProcess first({"--memory", "--seed", TestSeedPath()});
+    const std::string port = std::to_string(first.Port());
+    // Today's failure was a second server that listened as well, so give it
+    // a short guard: a server still running after it fails the test.
+    const test_support::ProgramRun second = RunDevServerToEnd(
+        {"--memory", "--seed", TestSeedPath(), "--port", port}, std::chrono::seconds(10));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("port " + port + " on 127.0.0.1 is in use"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "");
+    // The first one still serves.
+    SignedClient client(first.Port(), "test-key", first.BaseUrl());
+    EXPECT_EQ(client.Call("time", "").Success(), "true");
 }
 
 TEST(DevServerCommandLine, PrintsOneAddressLineOnLoopback) {

@@ -7,7 +7,8 @@
 #include "tools/devserver/key_pattern.h"
 #include "tools/devserver/query_decoding.h"
 #include "tools/devserver/relative_time.h"
-#include "tools/devserver/seed_loader.h"
+#include "tools/devserver/seed_reader.h"
+#include "tools/devserver/seed_store.h"
 #include "tools/devserver/signature_check.h"
 #include "tools/devserver/store_schema.h"
 
@@ -182,6 +183,11 @@ TEST_P(DevserverSeedCheck, NamesTheFaultyEntry) {
     EXPECT_TRUE(StoreIsEmpty(db));
 }
 
+// A game, a user and a table that the cases below can refer to.
+#define KNOWN_GAME R"("games": [{"id": 1, "private_key": "k"}])"
+#define KNOWN_USER R"("users": [{"id": 1, "username": "a", "token": "t"}])"
+#define KNOWN_TABLE R"("tables": [{"id": 1, "game_id": 1, "name": "t"}])"
+
 INSTANTIATE_TEST_SUITE_P(
     Seeds, DevserverSeedCheck,
     ::testing::Values(
@@ -191,21 +197,72 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{R"({"games": [{"id": "1", "private_key": "k"}]})",
                   "games[0].id: must be a whole"},
         std::pair{R"({"games": [{"id": 1, "private_key": "k"}, {"id": 1, "private_key": "j"}]})",
-                  "games[1]: UNIQUE constraint failed"},
-        std::pair{R"({"games": [{"id": 1, "private_key": "k"}],
-                      "users": [{"id": 0, "username": "a", "token": "t"}]})",
+                  "games[1].id: 1 is already the ID of games[0]"},
+        std::pair{"{" KNOWN_GAME R"(, "users": [{"id": 0, "username": "a", "token": "t"}]})",
                   "users[0].id: must be 1 or more"},
         std::pair{R"({"users": [{"id": 1, "username": "a", "token": "t", "signed_up": "soon"}]})",
                   "users[0].signed_up: must be a Unix time"},
         std::pair{R"({"users": [{"id": 1, "username": "a", "token": "t"},
                                 {"id": 2, "username": "A", "token": "u"}]})",
-                  "users[1]: UNIQUE constraint failed"},
+                  "users[1].username: \"A\" is already the name of users[0]"},
         std::pair{R"({"tables": [{"id": 1, "game_id": 1, "name": "t", "primary": "yes"}]})",
                   "tables[0].primary: must be true or false"},
-        std::pair{R"({"scores": [{"table_id": 1, "score": "s", "sort": 1}]})",
+        std::pair{"{" KNOWN_GAME "," KNOWN_TABLE R"(, "scores": [{"table_id": 1, "score": "s",
+                      "sort": 1}]})",
                   "scores[0].guest: is missing"},
         std::pair{R"({"data": [{"game_id": 1, "key": "k", "value": 5}]})",
-                  "data[0].value: must be a text"}));
+                  "data[0].value: must be a text"},
+        // Unknown keys anywhere, with a guess at what was meant.
+        std::pair{"{" KNOWN_GAME R"(, "trophy": []})",
+                  "trophy: is not a list of a seed (did you mean \"trophies\"?)"},
+        std::pair{R"({"games": [{"id": 1, "private_key": "k", "privat_key": "x"}]})",
+                  "games[0].privat_key: is not a field of a game (did you mean \"private_key\"?)"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_USER R"(,
+                      "achievements": [{"trophy_id": 1, "user_id": 1, "when": 5}]})",
+                  "achievements[0].when: is not a field of an achievement"},
+        // References to what the seed does not hold.
+        std::pair{"{" KNOWN_GAME R"(, "tables": [{"id": 1, "game_id": 5, "name": "t"}]})",
+                  "tables[0].game_id: the seed has no game 5"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_USER "," KNOWN_TABLE R"(,
+                      "scores": [{"table_id": 1, "user_id": 99, "score": "s", "sort": 1}]})",
+                  "scores[0].user_id: the seed has no user 99"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_TABLE R"(,
+                      "scores": [{"table_id": 3, "guest": "g", "score": "s", "sort": 1}]})",
+                  "scores[0].table_id: the seed has no table 3"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_USER "," KNOWN_TABLE R"(, "scores": [
+                      {"table_id": 1, "user_id": 1, "guest": "g", "score": "s", "sort": 1}]})",
+                  "scores[0]: give either user_id or guest, not both"},
+        std::pair{"{" KNOWN_USER R"(, "trophies": [{"id": 1, "game_id": 2, "title": "t"}]})",
+                  "trophies[0].game_id: the seed has no game 2"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_USER R"(,
+                      "achievements": [{"trophy_id": 4, "user_id": 1}]})",
+                  "achievements[0].trophy_id: the seed has no trophy 4"},
+        std::pair{"{" KNOWN_GAME R"(, "data": [{"game_id": 1, "user_id": 8, "key": "k",
+                      "value": "v"}]})",
+                  "data[0].user_id: the seed has no user 8"},
+        std::pair{"{" KNOWN_USER R"(, "friends": [{"user_id": 1, "friend_id": 2}]})",
+                  "friends[0].friend_id: the seed has no user 2"},
+        // The same thing twice.
+        std::pair{"{" KNOWN_GAME R"(, "tables": [{"id": 1, "game_id": 1, "name": "t"},
+                      {"id": 1, "game_id": 1, "name": "u"}]})",
+                  "tables[1].id: 1 is already the ID of tables[0]"},
+        std::pair{"{" KNOWN_GAME
+                  R"(, "tables": [{"id": 1, "game_id": 1, "name": "t", "primary": true},
+                      {"id": 2, "game_id": 1, "name": "u", "primary": true}]})",
+                  "tables[1].primary: game 1 already has a primary table, tables[0]"},
+        std::pair{"{" KNOWN_GAME R"(, "data": [{"game_id": 1, "key": "k", "value": "v"},
+                      {"game_id": 1, "key": "k", "value": "w"}]})",
+                  "data[1].key: \"k\" is already a key of that scope, in data[0]"},
+        // Times the service cannot count with.
+        std::pair{R"({"users": [{"id": 1, "username": "a", "token": "t",
+                                 "signed_up": -9223372036854775808}]})",
+                  "users[0].signed_up: must be a time from 1970 to 9999"},
+        std::pair{R"({"users": [{"id": 1, "username": "a", "token": "t",
+                                 "last_logged_in": 9223372036854775807}]})",
+                  "users[0].last_logged_in: must be a time from 1970 to 9999"},
+        std::pair{"{" KNOWN_GAME "," KNOWN_TABLE R"(, "scores": [{"table_id": 1, "guest": "g",
+                      "score": "s", "sort": 1, "stored": "1000000000 years ago"}]})",
+                  "scores[0].stored: must be a time from 1970 to 9999"}));
 
 TEST(DevserverSeedLoading, ReadsRelativeTimes) {
     Database db(":memory:");

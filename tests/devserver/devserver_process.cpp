@@ -1,14 +1,51 @@
 #include "tests/devserver/devserver_process.h"
 
-#include "tests/support/child_process.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
 
 namespace devserver_test {
 namespace {
 
-std::vector<std::string> OnAFreePort(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--port", "0"};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
+// Failure guards only: a healthy server starts and stops in well under a second.
+constexpr auto kStartGuard = std::chrono::seconds(30);
+constexpr auto kStopGuard = std::chrono::seconds(60);
+
+// The port of "... listening on http://HOST:PORT[ note]"; 0 when there is none.
+int PortOf(const std::string& line) {
+    const std::size_t url = line.find("listening on http://");
+    if (url == std::string::npos) {
+        return 0;
+    }
+    const std::string address = line.substr(url, line.find(' ', url + 13) - url);
+    try {
+        return std::stoi(address.substr(address.rfind(':') + 1));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Waits up to `guard` for `pid`, then kills it; its exit status, or -1 when
+// it ended by a signal or had to be killed.
+int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -21,15 +58,73 @@ const char* TestSeedPath() {
     return DEVSERVER_TEST_SEED;
 }
 
-DevServerProcess::DevServerProcess(const std::vector<std::string>& args)
-    : test_support::DevserverProcess(DevServerBinary(), OnAFreePort(args)) {}
+DevServerProcess::DevServerProcess(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {DevServerBinary(), "--port", "0"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : line) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
 
-int RunDevServerToEnd(const std::vector<std::string>& args, std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (files_.path() + "/out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (files_.path() + "/err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        pid_ = -1;
+        throw std::runtime_error("cannot start kestrove-devserver");
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
+    std::string output;
+    while ((output = Output()).find('\n') == std::string::npos) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() > deadline) {
+            Stop(SIGKILL);
+            throw std::runtime_error("kestrove-devserver did not start: " + Output() + Errors());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    addressLine_ = output.substr(0, output.find('\n'));
+    port_ = PortOf(addressLine_);
+    if (port_ <= 0) {
+        Stop(SIGKILL);
+        throw std::runtime_error("kestrove-devserver did not say where it listens: " + output);
+    }
+}
+
+DevServerProcess::~DevServerProcess() {
+    Stop(SIGTERM);
+}
+
+std::string DevServerProcess::Output() const {
+    return test_support::ReadFile(files_.path() + "/out");
+}
+
+std::string DevServerProcess::Errors() const {
+    return test_support::ReadFile(files_.path() + "/err");
+}
+
+int DevServerProcess::Stop(int signal) {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    kill(pid_, signal);
+    const int status = WaitFor(pid_, kStopGuard);
+    pid_ = -1;
+    return status;
+}
+
+test_support::ProgramRun RunDevServerToEnd(const std::vector<std::string>& args,
+                                           std::chrono::seconds guard) {
     std::vector<std::string> all = {DevServerBinary()};
     all.insert(all.end(), args.begin(), args.end());
-    const test_support::ProgramRun run = test_support::RunProgram(all);
-    output = run.out;
-    return run.status;
+    return test_support::RunProgram(all, {}, guard);
 }
 
 }  // namespace devserver_test

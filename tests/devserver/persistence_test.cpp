@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/devserver/devserver_fixture.h"
 
@@ -58,6 +59,38 @@ TEST_F(DevserverPersistence, ResetReturnsAFileStoreToTheSeed) {
     EXPECT_EQ(Stored("counter"), "10");
     EXPECT_EQ(Server().Stop(SIGTERM), 0);
     Start({"--db", database_});
+    EXPECT_EQ(Stored("counter"), "10");
+}
+
+TEST_F(DevserverPersistence, ASkippedSeedIsAnnouncedAndReseedReplacesTheStore) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    EXPECT_EQ(Server().Output().find("seed"), std::string::npos) << Server().Output();
+    ASSERT_EQ(Call("data-store/set", "&key=counter&data=77").Success(), "true");
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    const std::string output = Server().Output();
+    EXPECT_NE(output.find(database_ + " already holds a store"), std::string::npos) << output;
+    EXPECT_NE(output.find("--reseed"), std::string::npos) << output;
+    EXPECT_EQ(Stored("counter"), "77");
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+
+    Start({"--db", database_, "--seed", TestSeedPath(), "--reseed"});
+    EXPECT_EQ(Stored("counter"), "10");
+    EXPECT_EQ(Call("scores", "&limit=100").Response()["scores"].size(), 5u);
+}
+
+TEST_F(DevserverPersistence, AFaultySeedStopsTheStartAndStoresNothing) {
+    const std::string seed = (directory_ / "seed.json").string();
+    std::ofstream(seed) << R"({"games": [{"id": 1, "private_key": "k"}],
+        "tables": [{"id": 1, "game_id": 2, "name": "Main"}]})";
+    const test_support::ProgramRun run =
+        RunDevServerToEnd({"--port", "0", "--db", database_, "--seed", seed});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(seed + ": tables[0].game_id: the seed has no game 2"), std::string::npos)
+        << run.err;
+    // The store file holds no game: the next start with a good seed loads it.
+    Start({"--db", database_, "--seed", TestSeedPath()});
     EXPECT_EQ(Stored("counter"), "10");
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "extension/md5.h"
 #include "tests/devserver/devserver_fixture.h"
 
 namespace devserver_test {
@@ -13,7 +12,7 @@ constexpr const char* kInvalid = "The signature you entered for the request is i
 constexpr const char* kTime = "/api/game/v1_2/time/?game_id=1";
 
 std::string Digest(const std::string& text) {
-    return kestrove::Md5Hex(text);
+    return Md5Hex(text);
 }
 
 struct SignatureCase {

@@ -1,8 +1,12 @@
 #include "tests/devserver/signed_client.h"
 
-#include <cctype>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <nettle/md5.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include "extension/md5.h"
+#include <cctype>
 
 namespace devserver_test {
 
@@ -60,7 +64,7 @@ httplib::Client SignedClient::Connect() const {
 }
 
 std::string SignedClient::Sign(const std::string& target) const {
-    return target + "&signature=" + kestrove::Md5Hex(baseUrl_ + target + privateKey_);
+    return target + "&signature=" + Md5Hex(baseUrl_ + target + privateKey_);
 }
 
 Answer SignedClient::Call(std::string_view resource, std::string_view args,
@@ -80,6 +84,56 @@ Answer SignedClient::Get(const std::string& target) {
 
 Answer SignedClient::Post(const std::string& path, const std::string& body) {
     return FromResult(Connect().Post(path, body, "application/json"));
+}
+
+Answer SignedClient::Send(const std::string& method, const std::string& path,
+                          const std::string& body) {
+    httplib::Request request;
+    request.method = method;
+    request.path = path;
+    request.body = body;
+    if (!body.empty()) {
+        request.set_header("Content-Type", "application/json");
+    }
+    return FromResult(Connect().send(request));
+}
+
+std::string SignedClient::Exchange(const std::string& request) const {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0) {
+        return "";
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        send(sock, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = recv(sock, buffer, sizeof buffer, 0)) > 0) {
+            reply.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(sock);
+    return reply;
+}
+
+std::string Md5Hex(std::string_view bytes) {
+    md5_ctx context;
+    md5_init(&context);
+    md5_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&context, sizeof digest, digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
 }
 
 std::string FormEncode(std::string_view text) {

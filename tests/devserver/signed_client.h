@@ -36,6 +36,11 @@ public:
     // GETs `target` exactly as given.
     Answer Get(const std::string& target);
     Answer Post(const std::string& path, const std::string& body);
+    // Any method; an empty body goes out as "Content-Length: 0" where the method has one.
+    Answer Send(const std::string& method, const std::string& path, const std::string& body = "");
+    // Sends `request` as raw bytes on a connection of its own and returns
+    // everything read until the server closes it.
+    std::string Exchange(const std::string& request) const;
 
     std::string Sign(const std::string& target) const;
     void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
@@ -48,6 +53,10 @@ private:
     std::string baseUrl_;
     std::chrono::milliseconds readTimeout_{30000};
 };
+
+// The MD5 of `bytes` as 32 lowercase hexadecimal digits, from nettle: the
+// tests sign with neither the extension's digest nor the server's own code.
+std::string Md5Hex(std::string_view bytes);
 
 // Form-encodes a text the way the extension's query values are written.
 std::string FormEncode(std::string_view text);

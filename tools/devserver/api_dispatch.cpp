@@ -7,6 +7,7 @@
 #include "tools/devserver/integer_text.h"
 #include "tools/devserver/query_decoding.h"
 #include "tools/devserver/signature_check.h"
+#include "tools/devserver/signature_hint.h"
 
 namespace kestrove::devserver {
 
@@ -17,6 +18,7 @@ constexpr std::string_view kApiRoot = "/api/game/v1_2/";
 ApiAnswer Refused(ApiAnswer answer, const std::string& message) {
     answer.body = FailureBody(message);
     answer.success = false;
+    answer.message = message;
     return answer;
 }
 
@@ -51,7 +53,7 @@ std::string FailureBody(const std::string& message) {
 }
 
 ApiAnswer AnswerApiRequest(ServiceStore& store, const ServiceClock& clock, std::string_view baseUrl,
-                           std::string_view target) {
+                           std::string_view target, std::string_view requestHost) {
     ApiAnswer answer;
     try {
         const std::size_t questionMark = target.find('?');
@@ -86,6 +88,8 @@ ApiAnswer AnswerApiRequest(ServiceStore& store, const ServiceClock& clock, std::
             return Refused(answer, "You must enter a signature with any request.");
         }
         if (verdict == SignatureVerdict::Invalid) {
+            answer.signatureHint =
+                ExplainInvalidSignature(baseUrl, requestHost, target, *privateKey, *gameId);
             return Refused(answer, "The signature you entered for the request is invalid.");
         }
 

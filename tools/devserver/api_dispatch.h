@@ -3,6 +3,7 @@
 // of its own.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,15 @@ struct ApiAnswer {
     int status = 200;
     std::string body;                     // {"response": {...}}
     std::string signature = "unchecked";  // "valid", "invalid", "missing" or "unchecked"
+    nlohmann::json signatureHint;         // why an invalid signature failed (signature_hint.h)
     bool success = false;
+    std::string message;  // of a refusal
 };
 
-// `target` is the request target as it arrived; `baseUrl` is what clients sign with.
+// `target` is the request target as it arrived, `requestHost` its Host header;
+// `baseUrl` is what clients sign with.
 ApiAnswer AnswerApiRequest(ServiceStore& store, const ServiceClock& clock, std::string_view baseUrl,
-                           std::string_view target);
+                           std::string_view target, std::string_view requestHost);
 
 // {"response": {"success": "false", "message": message}} as text.
 std::string FailureBody(const std::string& message);

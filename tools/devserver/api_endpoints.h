@@ -19,7 +19,8 @@ EndpointHandler FindEndpoint(std::string_view resource);
 // Users.
 nlohmann::json AuthenticateUser(ApiRequest& request);
 nlohmann::json FetchUsers(ApiRequest& request);
-// Sessions.
+// Sessions. A session expires this many seconds after its opening or last ping.
+inline constexpr std::int64_t kSessionLifetime = 120;
 nlohmann::json OpenSession(ApiRequest& request);
 nlohmann::json PingSession(ApiRequest& request);
 nlohmann::json CheckSession(ApiRequest& request);

@@ -1,6 +1,6 @@
 #include "tools/devserver/avatar_url.h"
 
-#include "extension/md5.h"
+#include "tools/devserver/md5_digest.h"
 
 #ifndef KESTROVE_AVATAR_HOST
 #error "KESTROVE_AVATAR_HOST must name the avatar image host"

@@ -1,8 +1,14 @@
 #include "tools/devserver/dev_endpoints.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "tools/devserver/bounded_json.h"
+#include "tools/devserver/dashboard_assets.h"
 #include "tools/devserver/integer_text.h"
+#include "tools/devserver/seed_data.h"
+#include "tools/devserver/seed_store.h"
+#include "tools/devserver/store_view.h"
 
 namespace kestrove::devserver {
 
@@ -10,77 +16,239 @@ namespace {
 
 using nlohmann::json;
 
-void Reply(httplib::Response& response, const json& body, int status = 200) {
+constexpr std::int64_t kMostListedRequests = 100000;
+constexpr const char* kFaultBody = "send one fault as a JSON object, or a JSON list of them";
+constexpr const char* kClockBody = "send {\"offset_seconds\": N} as JSON, N a whole number";
+
+template <typename Json>
+void Reply(httplib::Response& response, const Json& body, int status = 200) {
     response.status = status;
+    // Targets and answers in the log are not always UTF-8.
     response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
                          "application/json");
 }
 
-// Runs a developer endpoint, turning any fault in its input into a 400 answer.
-template <typename Work>
-httplib::Server::Handler Guarded(Work work) {
-    return [work](const httplib::Request& request, httplib::Response& response) {
-        try {
-            work(request, response);
-        } catch (const std::exception& error) {
-            Reply(response, {{"error", error.what()}}, 400);
-        }
-    };
+void ReplyError(httplib::Response& response, const httplib::Request& request,
+                const std::string& problem, int status) {
+    Reply(response, json{{"error", request.method + " " + request.path + ": " + problem}}, status);
+}
+
+// The request's body as JSON; std::invalid_argument says what is wrong and
+// what the endpoint expects (`expects`).
+json JsonBody(const httplib::Request& request, const char* expects) {
+    if (request.body.empty()) {
+        throw std::invalid_argument(std::string("the request has no body; ") + expects);
+    }
+    try {
+        return ParseBoundedJson(request.body);
+    } catch (const json::exception& error) {
+        throw std::invalid_argument(std::string("the body is not JSON (") + error.what() + "); " +
+                                    expects);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument(std::string(error.what()) + "; " + expects);
+    }
+}
+
+// A whole-number query parameter from `lowest` to `highest`, if given.
+std::optional<std::int64_t> QueryNumber(const httplib::Request& request, const char* name,
+                                        std::int64_t lowest, std::int64_t highest) {
+    if (!request.has_param(name)) {
+        return std::nullopt;
+    }
+    const auto number = ParseInteger(request.get_param_value(name));
+    if (!number || *number < lowest || *number > highest) {
+        throw std::invalid_argument(std::string("\"") + name + "\" must be a whole number from " +
+                                    std::to_string(lowest) + " to " + std::to_string(highest));
+    }
+    return number;
 }
 
 json ClockState(const ServiceClock& clock) {
     return {{"offset_seconds", clock.Offset()}, {"now", clock.Now()}};
 }
 
+void MoveClock(ServiceClock& clock, const json& body) {
+    if (!body.is_object() || !body.contains("offset_seconds") ||
+        !body["offset_seconds"].is_number_integer() ||
+        (body["offset_seconds"].is_number_unsigned() &&
+         body["offset_seconds"].get<std::uint64_t>() >
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+        throw std::invalid_argument(kClockBody);
+    }
+    if (!clock.SetOffset(body["offset_seconds"].get<std::int64_t>())) {
+        const std::int64_t realNow = clock.Now() - clock.Offset();
+        throw std::invalid_argument(
+            "\"offset_seconds\" must keep the service's time from 1970 to the end of 9999: "
+            "from " +
+            std::to_string(kEarliestTime - realNow) + " to " +
+            std::to_string(kLatestTime - realNow) + " now");
+    }
+}
+
 }  // namespace
 
-void RegisterDevEndpoints(httplib::Server& http, DevTools tools) {
-    http.Get("/_dev/requests", Guarded([tools](const auto& request, auto& response) {
-                 std::uint64_t since = 0;
-                 if (request.has_param("since")) {
-                     const auto number = ParseInteger(request.get_param_value("since"));
-                     if (!number || *number < 0) {
-                         throw std::invalid_argument("\"since\" must be a request number");
-                     }
-                     since = static_cast<std::uint64_t>(*number);
-                 }
-                 Reply(response, tools.log.ToJson(since));
-             }));
+bool IsDevPath(const std::string& path) {
+    return path == "/_dev" || path.starts_with("/_dev/");
+}
 
-    http.Post("/_dev/reset", Guarded([tools](const auto&, auto& response) {
-                  tools.faults.Clear();
-                  tools.clock.SetOffset(0);
-                  tools.store.Reset();
-                  tools.log.Clear();
-                  Reply(response, {{"reset", true}});
-              }));
+void DevEndpoints::Add(std::string path, std::string method, std::string use, Handler handler,
+                       bool listed) {
+    endpoints_.push_back(
+        {std::move(path), std::move(method), std::move(use), listed, std::move(handler)});
+}
 
-    http.Post("/_dev/faults", Guarded([tools](const auto& request, auto& response) {
-                  std::vector<Fault> faults = ParseFaults(json::parse(request.body));
-                  const std::size_t queued = faults.size();
-                  tools.faults.Add(std::move(faults));
-                  Reply(response, {{"queued", queued}, {"pending", tools.faults.Pending()}});
-              }));
-    http.Get("/_dev/faults", Guarded([tools](const auto&, auto& response) {
-                 Reply(response, {{"pending", tools.faults.Pending()}});
-             }));
-    http.Delete("/_dev/faults", Guarded([tools](const auto&, auto& response) {
-                    tools.faults.Clear();
-                    Reply(response, {{"pending", 0}});
-                }));
+DevEndpoints::DevEndpoints(DevTools tools) {
+    for (const DashboardAsset& asset : DashboardAssets()) {
+        Handler serve = [&asset](const auto&, auto& response) {
+            response.set_content(asset.text.data(), asset.text.size(), asset.contentType.data());
+        };
+        if (asset.name == "dashboard.html") {
+            Add("/_dev/", "GET", "the dashboard page", serve);
+            Add("/_dev", "GET", "the dashboard page", serve, false);
+        } else {
+            Add("/_dev/" + std::string(asset.name), "GET", "a part of the dashboard", serve, false);
+        }
+    }
 
-    http.Get("/_dev/clock", Guarded([tools](const auto&, auto& response) {
-                 Reply(response, ClockState(tools.clock));
-             }));
-    http.Post("/_dev/clock", Guarded([tools](const auto& request, auto& response) {
-                  const json body = json::parse(request.body);
-                  if (!body.is_object() || !body.contains("offset_seconds") ||
-                      !body["offset_seconds"].is_number_integer()) {
-                      throw std::invalid_argument("give {\"offset_seconds\": whole number}");
-                  }
-                  tools.clock.SetOffset(body["offset_seconds"].get<std::int64_t>());
-                  Reply(response, ClockState(tools.clock));
-              }));
+    Add("/_dev/info", "GET", "the server's version, address and files",
+        [tools](const auto&, auto& response) {
+            Reply(response, json{{"version", tools.facts.version},
+                                 {"listening", tools.facts.address},
+                                 {"base_url", tools.facts.baseUrl},
+                                 {"store", tools.facts.store},
+                                 {"seed", tools.facts.seed}});
+        });
+    Add("/_dev/requests", "GET", "the request log, ?since=NUMBER&limit=COUNT",
+        [tools](const auto& request, auto& response) {
+            const auto since =
+                QueryNumber(request, "since", 0, std::numeric_limits<std::int64_t>::max());
+            const auto limit = QueryNumber(request, "limit", 1, kMostListedRequests);
+            Reply(response,
+                  tools.log.ToJson(static_cast<std::uint64_t>(since.value_or(0)),
+                                   limit ? std::optional<std::uint64_t>(*limit) : std::nullopt));
+        });
+    Add("/_dev/store", "GET", "everything the store holds", [tools](const auto&, auto& response) {
+        const std::int64_t now = tools.clock.Now();
+        Reply(response,
+              tools.store.WithDatabase([now](Database& db) { return StoreView(db, now); }));
+    });
+    Add("/_dev/seed", "GET", "the store as a seed file, ?download to save it",
+        [tools](const auto& request, auto& response) {
+            const SeedData seed = tools.store.WithDatabase(ExportStore);
+            response.status = 200;
+            response.set_content(SeedToJson(seed).dump(4) + "\n", "application/json");
+            if (request.has_param("download")) {
+                response.set_header("Content-Disposition",
+                                    "attachment; filename=\"kestrove-seed.json\"");
+            }
+        });
+    Add("/_dev/reset", "POST", "put the store back to the seed and clear the log, faults and clock",
+        [tools](const auto&, auto& response) {
+            tools.faults.Clear();
+            tools.clock.SetOffset(0);
+            tools.store.Reset();
+            tools.log.Clear();
+            Reply(response, json{{"reset", true}});
+        });
+    Add("/_dev/faults", "GET", "the number of requests the queued faults will affect",
+        [tools](const auto&, auto& response) {
+            Reply(response, json{{"pending", tools.faults.Pending()}});
+        });
+    Add("/_dev/faults", "POST", "queue faults for the next requests",
+        [tools](const auto& request, auto& response) {
+            std::vector<Fault> faults = ParseFaults(JsonBody(request, kFaultBody));
+            const std::size_t queued = faults.size();
+            tools.faults.Add(std::move(faults));
+            Reply(response, json{{"queued", queued}, {"pending", tools.faults.Pending()}});
+        });
+    Add("/_dev/faults", "DELETE", "drop the queued faults", [tools](const auto&, auto& response) {
+        tools.faults.Clear();
+        Reply(response, json{{"pending", 0}});
+    });
+    Add("/_dev/clock", "GET", "the service's time and offset",
+        [tools](const auto&, auto& response) { Reply(response, ClockState(tools.clock)); });
+    Add("/_dev/clock", "POST", "move the service's time by {\"offset_seconds\": N}",
+        [tools](const auto& request, auto& response) {
+            MoveClock(tools.clock, JsonBody(request, kClockBody));
+            Reply(response, ClockState(tools.clock));
+        });
+}
+
+std::string DevEndpoints::MethodsOf(const std::string& path) const {
+    std::string methods;
+    for (const Endpoint& endpoint : endpoints_) {
+        if (endpoint.path == path) {
+            methods +=
+                (methods.empty() ? "" : " or ") + endpoint.method + " (" + endpoint.use + ")";
+        }
+    }
+    return methods;
+}
+
+void DevEndpoints::Answer(const httplib::Request& request, httplib::Response& response) const {
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
+    const Endpoint* match = nullptr;
+    std::string allowed;
+    for (const Endpoint& endpoint : endpoints_) {
+        if (endpoint.path == request.path) {
+            allowed += (allowed.empty() ? "" : ", ") + endpoint.method;
+            if (endpoint.method == method) {
+                match = &endpoint;
+            }
+        }
+    }
+    if (allowed.empty()) {
+        std::string listed;
+        for (const Endpoint& endpoint : endpoints_) {
+            if (endpoint.listed) {
+                listed += (listed.empty() ? "" : ", ") + endpoint.method + " " + endpoint.path;
+            }
+        }
+        ReplyError(response, request, "there is no such developer endpoint; they are " + listed,
+                   404);
+        return;
+    }
+    if (!match) {
+        response.set_header("Allow", allowed);
+        ReplyError(response, request, request.path + " takes " + MethodsOf(request.path), 405);
+        return;
+    }
+    try {
+        match->handler(request, response);
+    } catch (const std::exception& error) {
+        ReplyError(response, request, error.what(), 400);
+    }
+}
+
+httplib::Server::HandlerResponse DevEndpoints::Route(const httplib::Request& request,
+                                                     httplib::Response& response) const {
+    if (!IsDevPath(request.path)) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+    Answer(request, response);
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+void DevEndpoints::RegisterBodyRoutes(httplib::Server& http) const {
+    std::set<std::string> paths;
+    for (const Endpoint& endpoint : endpoints_) {
+        paths.insert(endpoint.path);
+    }
+    for (const std::string& path : paths) {
+        // The paths are plain text, which the library reads as a regular
+        // expression matching only itself.
+        const httplib::Server::Handler answer = [this](const auto& request, auto& response) {
+            Answer(request, response);
+        };
+        http.Post(path, answer);
+        http.Put(path, answer);
+        http.Patch(path, answer);
+        http.Delete(path, answer);
+        http.Get(path, answer);
+    }
 }
 
 }  // namespace kestrove::devserver

@@ -1,12 +1,17 @@
 #include "tools/devserver/dev_server.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <thread>
 #include <utility>
 
 #include "tools/devserver/api_dispatch.h"
-#include "tools/devserver/dev_endpoints.h"
+#include "tools/devserver/request_summary.h"
 
 namespace kestrove::devserver {
 
@@ -23,6 +28,39 @@ constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
 // the error handler, which the library runs for every such status, leaves it
 // alone; it is consumed by that same call on the same thread.
 thread_local bool answeredWithErrorStatus = false;
+
+// The library's default lets a second server listen on a port already in
+// use (SO_REUSEPORT), and the two would then share the requests between their
+// stores. SO_REUSEADDR alone still lets a restart take the port at once.
+void ExclusivePortOptions(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+std::int64_t MillisecondsNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The log entry of an arriving request, before it is answered.
+LoggedRequest Arrival(const httplib::Request& request) {
+    LoggedRequest entry;
+    entry.timeMs = MillisecondsNow();
+    entry.method = request.method;
+    entry.target = request.target;
+    entry.host = request.get_header_value("Host");
+    RequestSummary summary = SummarizeTarget(request.target);
+    entry.path = std::move(summary.path);
+    entry.player = std::move(summary.player);
+    entry.arguments = std::move(summary.arguments);
+    return entry;
+}
+
+void KeepAnswer(LoggedRequest& entry, const BodyPlan& body) {
+    entry.answerSize = body.Size();
+    entry.answer = body.Slice(0, kMostLoggedAnswerBytes);
+}
 
 void SendBody(httplib::Response& response, int status, std::shared_ptr<const BodyPlan> body,
               const std::string& contentType, std::optional<std::uint64_t> truncateAt) {
@@ -57,8 +95,18 @@ void SendBody(httplib::Response& response, int status, std::shared_ptr<const Bod
 
 }  // namespace
 
-DevServer::DevServer(ServiceStore& store, ServiceClock& clock) : store_(store), clock_(clock) {
+DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
+                     ConsoleLog* console)
+    : store_(store),
+      clock_(clock),
+      log_(console
+               ? RequestLog::Announce([console](std::uint64_t number, const LoggedRequest& entry) {
+                     console->Write(number, entry);
+                 })
+               : RequestLog::Announce()),
+      devEndpoints_(DevTools{store_, clock_, log_, faults_, facts}) {
     http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http_.set_socket_options(ExclusivePortOptions);
 
     // The API is served before the library's routing, whose regular
     // expressions would recurse once per character on a long path.
@@ -66,7 +114,7 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock) : store_(store), 
         [this](const httplib::Request& request, httplib::Response& response) {
             if (!request.target.starts_with("/api/") ||
                 (request.method != "GET" && request.method != "HEAD")) {
-                return httplib::Server::HandlerResponse::Unhandled;
+                return devEndpoints_.Route(request, response);
             }
             AnswerApi(request, response);
             return httplib::Server::HandlerResponse::Handled;
@@ -75,7 +123,7 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock) : store_(store), 
         [this](const httplib::Request& request, httplib::Response& response) {
             return AnswerLibraryRefusal(request, response);
         }));
-    RegisterDevEndpoints(http_, DevTools{store_, clock_, log_, faults_});
+    devEndpoints_.RegisterBodyRoutes(http_);
 }
 
 int DevServer::Bind(const std::string& host, int port) {
@@ -111,9 +159,7 @@ void DevServer::WaitUnlessStopping(std::chrono::milliseconds delay) {
 }
 
 void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& response) {
-    LoggedRequest entry;
-    entry.method = request.method;
-    entry.target = request.target;
+    LoggedRequest entry = Arrival(request);
     try {
         const std::optional<Fault> fault = faults_.TakeNext();
         if (fault) {
@@ -137,14 +183,18 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
             contentType = fault->contentType;
             status = fault->status.value_or(200);
         } else {
-            ApiAnswer answer = AnswerApiRequest(store_, clock_, baseUrl_, request.target);
+            ApiAnswer answer =
+                AnswerApiRequest(store_, clock_, baseUrl_, request.target, entry.host);
             entry.signature = answer.signature;
+            entry.signatureHint = std::move(answer.signatureHint);
             entry.success = answer.success;
+            entry.message = std::move(answer.message);
             status = fault && fault->status ? *fault->status : answer.status;
             body = std::make_shared<const BodyPlan>(
                 std::vector<BodyPlan::Part>{{std::move(answer.body), 1}});
         }
         entry.status = status;
+        KeepAnswer(entry, *body);
         // Logged before the answer goes out, so a client that has its answer
         // always finds its request in the log.
         log_.Add(std::move(entry));
@@ -158,11 +208,49 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
     }
 }
 
+bool PortIsInUse(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+        return false;
+    }
+    bool inUse = false;
+    for (addrinfo* address = found; address && !inUse; address = address->ai_next) {
+        const int sock = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        if (sock < 0) {
+            continue;
+        }
+        ExclusivePortOptions(sock);
+        inUse = bind(sock, address->ai_addr, address->ai_addrlen) != 0 && errno == EADDRINUSE;
+        close(sock);
+    }
+    freeaddrinfo(found);
+    return inUse;
+}
+
 httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::Request& request,
                                                                  httplib::Response& response) {
     if (std::exchange(answeredWithErrorStatus, false) || !response.body.empty() ||
         response.content_provider_) {
         return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (IsDevPath(request.path)) {
+        // A developer endpoint the library found no route for, or whose body it
+        // could not read: not a request of the service, and not logged.
+        if (response.status == 404) {
+            devEndpoints_.Answer(request, response);
+        } else {
+            response.set_content(
+                nlohmann::json{{"error", request.method + " " + request.path +
+                                             ": the request could not be read (HTTP " +
+                                             std::to_string(response.status) + ")"}}
+                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                "application/json");
+        }
+        return httplib::Server::HandlerResponse::Handled;
     }
     // The library refused the request itself (a malformed or overlong request
     // line, or no such route): answer in the service's form all the same.
@@ -175,13 +263,14 @@ httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::
         message = "The service could not handle the request.";
     }
     try {
-        LoggedRequest entry;
-        entry.method = request.method;
-        entry.target = request.target;
+        LoggedRequest entry = Arrival(request);
         entry.status = response.status;
         entry.success = false;
+        entry.message = message;
+        entry.answer = FailureBody(message);
+        entry.answerSize = entry.answer.size();
+        response.set_content(entry.answer, "application/json");
         log_.Add(std::move(entry));
-        response.set_content(FailureBody(message), "application/json");
     } catch (const std::exception&) {
         return httplib::Server::HandlerResponse::Unhandled;
     }

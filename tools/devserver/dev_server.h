@@ -1,13 +1,17 @@
 // The HTTP side of kestrove-devserver: the service's API under "/api/", the
-// developer endpoints under "/_dev/", the queued faults and the request log.
+// developer endpoints under "/_dev/", the queued faults, the request log and
+// its console lines.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "tools/devserver/console_log.h"
+#include "tools/devserver/dev_endpoints.h"
 #include "tools/devserver/fault_plan.h"
 #include "tools/devserver/request_log.h"
 #include "tools/devserver/service_clock.h"
@@ -18,9 +22,13 @@ namespace kestrove::devserver {
 
 class DevServer {
 public:
-    DevServer(ServiceStore& store, ServiceClock& clock);
+    // `console`, when given, gets a line per request; `facts` must outlive the server.
+    DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
+              ConsoleLog* console);
 
     // Binds the listening socket; returns the port, or -1 when it cannot.
+    // Unlike the library's default, another process listening on the same
+    // port makes this fail instead of sharing the port.
     int Bind(const std::string& host, int port);
     // The base URL that clients sign with; set before Serve.
     void SetBaseUrl(std::string baseUrl) { baseUrl_ = std::move(baseUrl); }
@@ -40,6 +48,7 @@ private:
     std::string baseUrl_;
     RequestLog log_;
     FaultQueue faults_;
+    DevEndpoints devEndpoints_;
     SocketTrackingServer http_;
 
     std::mutex stopMutex_;  // guards stopping_
@@ -47,5 +56,9 @@ private:
     bool stopping_ = false;
     std::atomic<bool> serveEnded_ = false;
 };
+
+// Whether something on this machine already listens on `port` of `host`, so
+// that a failed Bind can say why.
+bool PortIsInUse(const std::string& host, int port);
 
 }  // namespace kestrove::devserver

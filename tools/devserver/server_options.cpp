@@ -1,65 +1,57 @@
 #include "tools/devserver/server_options.h"
 
-#include <stdexcept>
+#include <CLI/CLI.hpp>
+#include <sstream>
 
-#include "tools/devserver/integer_text.h"
+#ifndef KESTROVE_VERSION
+#error "KESTROVE_VERSION must give the project's version"
+#endif
 
 namespace kestrove::devserver {
 
-const char* UsageText() {
-    return "usage: kestrove-devserver [--host 127.0.0.1] [--port 8080] [--db FILE | --memory]\n"
-           "                          [--seed FILE] [--base-url URL]\n"
-           "  --host      address to listen on (loopback by default)\n"
-           "  --port      port to listen on; 0 picks a free one\n"
-           "  --db        SQLite file of the store, created on first start\n"
-           "              (default kestrove-devserver.sqlite)\n"
-           "  --memory    keep the store in memory only\n"
-           "  --seed      JSON seed loaded into a store that has no games yet\n"
-           "  --base-url  the base URL that clients sign requests with\n"
-           "              (default http://HOST:PORT)\n";
-}
-
-ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
+ServerOptions ParseServerOptions(int argc, const char* const* argv) {
     ServerOptions options;
-    bool dbGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) {
-                throw std::invalid_argument(arg + " needs a value");
-            }
-            return args[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.showHelp = true;
-        } else if (arg == "--host") {
-            options.host = value();
-        } else if (arg == "--port") {
-            const auto port = ParseInteger(value());
-            if (!port || *port < 0 || *port > 65535) {
-                throw std::invalid_argument("--port takes a number from 0 to 65535");
-            }
-            options.port = static_cast<int>(*port);
-        } else if (arg == "--db") {
-            options.databasePath = value();
-            dbGiven = true;
-        } else if (arg == "--memory") {
-            options.inMemory = true;
-        } else if (arg == "--seed") {
-            options.seedPath = value();
-        } else if (arg == "--base-url") {
-            std::string url = value();
-            // Clients sign the base URL without a trailing slash.
-            while (url.ends_with('/')) {
-                url.pop_back();
-            }
-            options.baseUrl = url;
-        } else {
-            throw std::invalid_argument("unknown argument " + arg);
+    CLI::App app(
+        "kestrove-devserver: a local stand-in for the Kestrove game-services API, with a "
+        "dashboard at /_dev/ that shows every request, its signature check and the store.",
+        "kestrove-devserver");
+    app.set_version_flag("--version", std::string("kestrove-devserver ") + KESTROVE_VERSION);
+    app.add_option("--host", options.host, "address to listen on (loopback unless given)")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "port to listen on; 0 picks a free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    CLI::Option* db = app.add_option("--db", options.databasePath,
+                                     "SQLite file of the store, made on first start")
+                          ->capture_default_str();
+    app.add_flag("--memory", options.inMemory, "keep the store in memory only")->excludes(db);
+    CLI::Option* seed = app.add_option("--seed", options.seedPath,
+                                       "JSON seed, loaded into a store that has no game yet");
+    app.add_flag("--reseed", options.reseed, "replace whatever the store holds by the seed")
+        ->needs(seed);
+    app.add_option("--base-url", options.baseUrl,
+                   "the base URL that clients sign requests with (default http://HOST:PORT)");
+    app.add_flag("--quiet", options.quiet, "print no line per request");
+    app.footer(
+        "Open http://HOST:PORT/_dev/ in a browser to watch the requests and the store.\n"
+        "tools/devserver/README.md describes the requests, the seed and the /_dev/ endpoints.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = app.exit(error, out, err);
+        if (status == 0) {
+            throw CommandLineExit(out.str(), 0);
         }
+        throw CommandLineExit(err.str(), 2);
     }
-    if (dbGiven && options.inMemory) {
-        throw std::invalid_argument("give either --db or --memory, not both");
+    if (options.baseUrl) {
+        // Clients sign the base URL without a trailing slash.
+        while (options.baseUrl->ends_with('/')) {
+            options.baseUrl->pop_back();
+        }
     }
     return options;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace kestrove::devserver {
 
@@ -13,14 +13,23 @@ struct ServerOptions {
     std::string databasePath = "kestrove-devserver.sqlite";
     bool inMemory = false;
     std::optional<std::string> seedPath;
+    bool reseed = false;                 // replace what the store holds by the seed
     std::optional<std::string> baseUrl;  // default: "http://" host ":" the port listened on
-    bool showHelp = false;
+    bool quiet = false;                  // no console line per request
 };
 
-// Throws std::invalid_argument with a message for the user on a bad command line.
-ServerOptions ParseServerOptions(const std::vector<std::string>& args);
+// The command line's own answer, which ends the program: --help or --version
+// (status 0, text for the standard output) or a faulty command line (status 2,
+// text for the standard error).
+class CommandLineExit : public std::runtime_error {
+public:
+    CommandLineExit(const std::string& text, int status)
+        : std::runtime_error(text), status(status) {}
+    const int status;
+};
 
-const char* UsageText();
+// Throws CommandLineExit when the program is to end at once.
+ServerOptions ParseServerOptions(int argc, const char* const* argv);
 
 // The base URL that clients sign with when --base-url is not given.
 std::string DefaultBaseUrl(const std::string& host, int port);

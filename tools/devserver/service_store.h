@@ -12,12 +12,21 @@
 
 namespace kestrove::devserver {
 
+enum class SeedUse {
+    Fill,     // load the seed into a store that has no game yet
+    Replace,  // empty the store and load the seed, whatever it held
+};
+
 class ServiceStore {
 public:
-    // `path` is a database file, or ":memory:". The seed is loaded only into a
-    // store without games, so that a restart keeps what earlier runs stored.
+    // `path` is a database file, or ":memory:". The seed, already checked, is
+    // loaded as `use` says, so that by default a restart keeps what earlier
+    // runs stored.
     ServiceStore(const std::string& path, std::optional<nlohmann::json> seed,
-                 const ServiceClock& clock);
+                 const ServiceClock& clock, SeedUse use = SeedUse::Fill);
+
+    // True when a seed was given but the store already held games, so it was not loaded.
+    bool SeedSkipped() const { return seedSkipped_; }
 
     // Runs `work` with the database while no other request uses it.
     template <typename Work>
@@ -30,10 +39,13 @@ public:
     void Reset();
 
 private:
+    void LoadSeedAnew();
+
     std::mutex mutex_;  // guards db_
     Database db_;
     const std::optional<nlohmann::json> seed_;
     const ServiceClock& clock_;
+    bool seedSkipped_ = false;
 };
 
 }  // namespace kestrove::devserver

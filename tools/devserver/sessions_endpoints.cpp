@@ -8,8 +8,6 @@ namespace kestrove::devserver {
 
 namespace {
 
-constexpr std::int64_t kSessionLifetime = 120;  // seconds
-
 bool SessionIsOpen(ApiRequest& request, std::int64_t user) {
     Statement session(request.db,
                       "SELECT last_ping FROM sessions WHERE game_id = ?1 AND user_id = ?2");

@@ -1,6 +1,6 @@
 #include "tools/devserver/signature_check.h"
 
-#include "extension/md5.h"
+#include "tools/devserver/md5_digest.h"
 
 namespace kestrove::devserver {
 
