@@ -20,14 +20,26 @@ TEST(DevServerCommandLine, HelpDescribesTheOptions) {
 
 TEST(DevServerCommandLine, BadCommandLinesAreRejected) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "70000"}, {"--port", "http"}, {"--port"}, {"--memory", "--db", "x.sqlite"},
-        {"--frobnicate"},
+        {"--port", "70000"}, {"--port", "http"}, {"--port"},    {"--memory", "--db", "x.sqlite"},
+        {"--frobnicate"},    {"--reseed"},       {"--port=-1"},
     };
     for (const auto& args : cases) {
         const test_support::ProgramRun run = RunDevServerToEnd(args, std::chrono::seconds(20));
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_NE(run.err, "") << args[0];
     }
+}
+
+TEST(DevServerCommandLine, VersionIsTheProjects) {
+    const test_support::ProgramRun run = RunDevServerToEnd({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("kestrove-devserver ") + KESTROVE_VERSION + "\n");
+}
+
+TEST(DevServerCommandLine, OptionsTakeTheirValueAfterAnEqualsSign) {
+    DevServerProcess server({"--port=0", "--memory", "--seed=" + std::string(TestSeedPath())});
+    SignedClient client(server.Port(), "test-key", server.BaseUrl());
+    EXPECT_EQ(client.Call("time", "").Success(), "true");
 }
 
 TEST(DevServerCommandLine, UnusableSeedsStopTheStart) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -59,7 +60,11 @@ const char* TestSeedPath() {
 }
 
 DevServerProcess::DevServerProcess(const std::vector<std::string>& args) {
-    std::vector<std::string> line = {DevServerBinary(), "--port", "0"};
+    std::vector<std::string> line = {DevServerBinary()};
+    if (std::none_of(args.begin(), args.end(),
+                     [](const std::string& arg) { return arg.starts_with("--port"); })) {
+        line.insert(line.end(), {"--port", "0"});
+    }
     line.insert(line.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : line) {

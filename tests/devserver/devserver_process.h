@@ -15,7 +15,8 @@ namespace devserver_test {
 
 class DevServerProcess {
 public:
-    // Starts the server with "--port 0" and `args` and waits for its address
+    // Starts the server with `args`, and "--port 0" unless they name a port,
+    // and waits for its address
     // line; throws std::runtime_error, with what it wrote, when it does not come up.
     explicit DevServerProcess(const std::vector<std::string>& args);
     ~DevServerProcess();  // Stop(SIGTERM)
