@@ -1,0 +1,240 @@
+// kestrove-devserver's dashboard as a game developer sees it, in headless
+// Chromium: the server runs with the demo seed, kestrove-host plays
+// examples/demo.game through the module, one request comes signed for
+// localhost instead of 127.0.0.1, and the page must show every request with
+// its verdict, the hint for the bad signature, the demo's scores, data and
+// trophies, and queue a fault that the next request then meets.
+//
+//   node dashboard_test.mjs devserver=PATH host=PATH module=PATH seed=PATH \
+//        game=PATH port=N artefacts=DIR
+//
+// Exit status 0 when every check passed, 1 when one failed, 77 (skipped, with
+// one line saying why) when Chromium, Node.js 20 or playwright-core is missing.
+import assert from "node:assert/strict";
+import {spawn, spawnSync} from "node:child_process";
+import {createHash} from "node:crypto";
+import {existsSync, mkdtempSync, rmSync} from "node:fs";
+import http from "node:http";
+import {tmpdir} from "node:os";
+import path from "node:path";
+
+const SKIPPED = 77;
+const CHROMIUM = process.env.KESTROVE_CHROMIUM || "/usr/bin/chromium";
+const DEMO_KEY = "demo-private-key";
+const DEMO_TOKEN = "alice-token";
+const DEMO_ANSWERS = 19;
+
+function skip(why) {
+  console.log(`dashboard browser test skipped: ${why}`);
+  process.exit(SKIPPED);
+}
+
+const options = Object.fromEntries(process.argv.slice(2).map((arg) => {
+  const equals = arg.indexOf("=");
+  return [arg.slice(0, equals), arg.slice(equals + 1)];
+}));
+for (const name of ["devserver", "host", "module", "seed", "game", "port", "artefacts"]) {
+  if (!options[name]) {
+    console.error(`dashboard_test.mjs: ${name}=... is missing`);
+    process.exit(2);
+  }
+}
+const port = Number(options.port);
+const base = `http://127.0.0.1:${port}`;
+
+if (!existsSync(CHROMIUM)) {
+  skip(`${CHROMIUM} is not installed (Debian's chromium package)`);
+}
+if (Number(process.versions.node.split(".")[0]) < 20) {
+  skip(`playwright-core needs Node.js 20 or later, this is ${process.version}`);
+}
+let chromium;
+try {
+  ({chromium} = await import("playwright-core"));
+} catch (error) {
+  skip("playwright-core is not installed (npm ci in tests/browser, as scripts/setup.sh does)");
+}
+
+function md5(text) {
+  return createHash("md5").update(text, "utf8").digest("hex");
+}
+
+// GET of `target` on the server, with the Host header the caller gives.
+function get(target, host = `127.0.0.1:${port}`) {
+  return new Promise((resolve, reject) => {
+    const request = http.get({host: "127.0.0.1", port, path: target, headers: {Host: host}},
+        (response) => {
+          let body = "";
+          response.setEncoding("utf8");
+          response.on("data", (chunk) => body += chunk);
+          response.on("end", () => resolve({status: response.statusCode, body}));
+        });
+    request.on("error", reject);
+    request.setTimeout(30000, () => request.destroy(new Error(`GET ${target}: no answer`)));
+  });
+}
+
+function startServer() {
+  // Started beside the seed, which the page then names as a developer would give it.
+  const server = spawn(options.devserver, ["--memory", "--seed", path.basename(options.seed),
+    "--host", "127.0.0.1", "--port", String(port)],
+  {cwd: path.dirname(options.seed), stdio: ["ignore", "pipe", "pipe"]});
+  server.output = "";
+  server.stdout.setEncoding("utf8");
+  server.stdout.on("data", (text) => server.output += text);
+  server.stderr.setEncoding("utf8");
+  server.stderr.on("data", (text) => server.output += text);
+  return new Promise((resolve, reject) => {
+    const guard = setTimeout(() => reject(new Error(`no address line: ${server.output}`)), 30000);
+    server.stdout.on("data", () => {
+      if (server.output.includes("listening on")) {
+        clearTimeout(guard);
+        resolve(server);
+      }
+    });
+    server.on("exit", (status) => {
+      clearTimeout(guard);
+      reject(new Error(`kestrove-devserver ended (${status}): ${server.output}`));
+    });
+  });
+}
+
+const started = Date.now();
+const scratch = mkdtempSync(path.join(tmpdir(), "kestrove-browser-"));
+let server = null;
+let context = null;
+let page = null;
+let checks = 0;
+function check(condition, what) {
+  assert.ok(condition, what);
+  ++checks;
+}
+
+try {
+  server = await startServer();
+
+  // The demo, played through the module as a game would.
+  const played = spawnSync(options.host, ["--module", options.module, options.game],
+      {cwd: scratch, encoding: "utf8", timeout: 120000});
+  assert.equal(played.status, 0, `kestrove-host: ${played.stderr}`);
+  const successes = played.stdout.split("\n").filter((line) =>
+    line.startsWith('{"expr": 2, "args": [], "value": "true"}')).length;
+  check(successes === DEMO_ANSWERS, `the demo's ${DEMO_ANSWERS} answers succeeded (${successes})`);
+
+  // A client built for localhost: it signs with http://localhost:PORT.
+  const target = "/api/game/v1_2/time/?game_id=1";
+  const localhostSigned = await get(
+      `${target}&signature=${md5(`http://localhost:${port}${target}${DEMO_KEY}`)}`,
+      `localhost:${port}`);
+  check(localhostSigned.body.includes("The signature you entered for the request is invalid."),
+      "the request signed for localhost is refused");
+
+  context = await chromium.launchPersistentContext(path.join(scratch, "profile"), {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    viewport: {width: 1500, height: 1100},
+  });
+  page = context.pages()[0] || await context.newPage();
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.message));
+  await page.goto(`${base}/_dev/`);
+
+  // Every request, with its verdict.
+  const rows = page.locator("#requests tr.request");
+  await page.waitForFunction((count) =>
+    document.querySelectorAll("#requests tr.request").length >= count, DEMO_ANSWERS + 1);
+  check(await rows.count() === DEMO_ANSWERS + 1, "the page lists the demo's requests and the bad one");
+  check(await page.locator('#requests tr.request[data-signature="valid"]').count() === DEMO_ANSWERS,
+      "the demo's requests are valid");
+  const resources = await page.locator("#requests td.resource").allTextContents();
+  for (const resource of ["users/auth", "sessions/open", "scores/add", "trophies/add-achieved",
+    "data-store/update", "friends", "sessions/close"]) {
+    check(resources.includes(resource), `the request ${resource} is listed`);
+  }
+  check((await rows.first().locator("td.resource").textContent()) === "time",
+      "the newest request comes first");
+  const aliceRow = page.locator("#requests tr.request", {hasText: "scores/add"}).last();
+  check((await aliceRow.locator("td.player").textContent()) === "Alice", "the player is shown");
+  check((await aliceRow.locator("td.answer").textContent()).includes("success"),
+      "the answer's success is shown");
+
+  // The bad signature and why.
+  const invalid = page.locator('#requests tr.request[data-signature="invalid"]');
+  check(await invalid.count() === 1, "one request has an invalid signature");
+  check((await invalid.locator("td.answer").textContent())
+      .includes("The signature you entered for the request is invalid."), "its message is shown");
+  await invalid.click();
+  const hint = page.locator("#requests tr.details .hint");
+  await hint.waitFor();
+  const hintText = await hint.textContent();
+  check(hintText.includes(`--base-url http://localhost:${port}`), "the hint names the fix");
+  check(hintText.includes("localhost and 127.0.0.1"), "the hint explains localhost");
+  check(hintText.includes(`${base}/api/game/v1_2/time/?game_id=1[private key of game 1]`),
+      "the signed text is shown with the key masked");
+  check(!hintText.includes(DEMO_KEY), "the private key is not shown");
+
+  // The store: the demo's scores, data and trophies.
+  const highScores = page.locator('#tables .score-table[data-table="1"]');
+  await page.waitForFunction(() =>
+    (document.querySelector('#tables .score-table[data-table="1"]') || {}).textContent
+        ?.includes("2000 points"));
+  const scoresText = await highScores.textContent();
+  for (const text of ["2000 points", "950 points", "Guest Gary (guest)", "level 5"]) {
+    check(scoresText.includes(text), `the score table shows ${text}`);
+  }
+  const gameData = await page.locator("#data").textContent();
+  check(gameData.includes("best_player") && gameData.includes("Alice"),
+      "the game's data holds best_player");
+  check((await page.locator('#data tr[data-key="coins"] td.value').textContent()) === "275",
+      "the player's coins were updated to 275");
+  check((await page.locator('#trophies tr[data-trophy="2"] td.holders').textContent())
+      .includes("Alice"), "Alice holds the trophy the demo granted");
+  const pageText = await page.locator("body").textContent();
+  check(!pageText.includes(DEMO_TOKEN) && !pageText.includes(DEMO_KEY),
+      "tokens and keys stay masked until asked for");
+
+  await page.screenshot({path: path.join(options.artefacts, "dashboard.png"), fullPage: true});
+
+  // A fault queued from the page reaches the next request.
+  await page.selectOption("#fault-kind", "body");
+  await page.fill("#fault-status", "503");
+  const injected = '{"response":{"success":"false","message":"Injected by the browser test"}}';
+  await page.fill("#fault-body", injected);
+  await page.click("#queue-fault");
+  await page.locator("#fault-result", {hasText: "Queued"}).waitFor();
+  const faulted = await get(`${target}&signature=${md5(`${base}${target}${DEMO_KEY}`)}`);
+  check(faulted.status === 503 && faulted.body === injected, "the next request met the fault");
+  const faultRow = page.locator("#requests tr.request").first();
+  await faultRow.locator(".badge.fault").waitFor();
+  check((await faultRow.locator("td.answer").textContent()).includes("HTTP 503"),
+      "the page shows the faulted request");
+
+  check(pageErrors.length === 0, `the page ran without errors: ${pageErrors.join("; ")}`);
+  check(server.output.includes("#1 users/auth player Alice, signature valid -> success"),
+      "the console shows the requests");
+  check(!server.output.includes(DEMO_TOKEN), "the console never shows the token");
+
+  console.log(`dashboard browser test: ${checks} checks passed in ${
+    ((Date.now() - started) / 1000).toFixed(1)} s; screenshot in ${
+    path.join(options.artefacts, "dashboard.png")}`);
+} catch (error) {
+  console.error(`dashboard browser test failed after ${checks} checks: ${error.message}`);
+  if (page) {
+    await page.screenshot({path: path.join(options.artefacts, "dashboard-failure.png"),
+      fullPage: true}).catch(() => {});
+  }
+  if (server) {
+    console.error(`kestrove-devserver's output:\n${server.output}`);
+  }
+  process.exitCode = 1;
+} finally {
+  if (context) {
+    await context.close().catch(() => {});
+  }
+  if (server && server.exitCode === null) {
+    server.kill("SIGTERM");
+  }
+  rmSync(scratch, {recursive: true, force: true});
+}
