@@ -58,6 +58,38 @@ if [[ ! -f $httplib_dir/httplib.h ]]; then
     echo "setup: cpp-httplib header in $httplib_dir"
 fi
 
+# --- kestrove-devserver and the browser test of its dashboard --------------------------------
+# Its option parser and its independent MD5; Debian's Chromium, Node.js where the machine has
+# none, and playwright-core as tests/browser/package-lock.json pins it. Where the browser, Node.js
+# or the npm package cannot be had, the browser test says so in one line and is skipped.
+devserver_missing=()
+for p in libcli11-dev nettle-dev; do
+    dpkg -s "$p" >/dev/null 2>&1 || devserver_missing+=("$p")
+done
+if [[ ${#devserver_missing[@]} -gt 0 ]]; then
+    echo "setup: installing ${devserver_missing[*]}"
+    apt_update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${devserver_missing[@]}" >/dev/null
+fi
+browser_missing=()
+command -v chromium >/dev/null 2>&1 || browser_missing+=(chromium)
+command -v npm >/dev/null 2>&1 || browser_missing+=(nodejs npm)
+if [[ ${#browser_missing[@]} -gt 0 ]]; then
+    echo "setup: installing ${browser_missing[*]} for the browser test"
+    apt_update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${browser_missing[@]}" >/dev/null ||
+        echo "setup: could not install ${browser_missing[*]}; the browser test will be skipped"
+fi
+browser_modules=tests/browser/node_modules
+if command -v npm >/dev/null 2>&1 &&
+    [[ ! -f $browser_modules/.package-lock.json ||
+        tests/browser/package-lock.json -nt $browser_modules/.package-lock.json ]]; then
+    echo "setup: installing the browser test's npm packages (npm ci in tests/browser)"
+    (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+        echo "setup: npm ci failed in tests/browser; the browser test will be skipped"
+fi
+# --- end of kestrove-devserver's part ---------------------------------------------------------
+
 if [[ $want_wine -eq 1 ]]; then
     if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null 2>&1; then
         echo "setup: installing Wine (32-bit)"
