@@ -34,6 +34,11 @@ const MisuseCase kMisuses[] = {
     {"UnknownEndpoint", "GET", "/_dev/nothing", "", 404, {"/_dev/nothing", "/_dev/requests"}},
 };
 
+// Named by its case in the test runner's lines, not by its bytes.
+void PrintTo(const MisuseCase& misuse, std::ostream* out) {
+    *out << misuse.name;
+}
+
 class DevserverMisuse : public DevServerTest, public ::testing::WithParamInterface<MisuseCase> {};
 
 TEST_P(DevserverMisuse, IsAnsweredWithWhatTheEndpointExpects) {

@@ -19,36 +19,6 @@ namespace {
 constexpr auto kStartGuard = std::chrono::seconds(30);
 constexpr auto kStopGuard = std::chrono::seconds(60);
 
-// The port of "... listening on http://HOST:PORT[ note]"; 0 when there is none.
-int PortOf(const std::string& line) {
-    const std::size_t url = line.find("listening on http://");
-    if (url == std::string::npos) {
-        return 0;
-    }
-    const std::string address = line.substr(url, line.find(' ', url + 13) - url);
-    try {
-        return std::stoi(address.substr(address.rfind(':') + 1));
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-// Waits up to `guard` for `pid`, then kills it; its exit status, or -1 when
-// it ended by a signal or had to be killed.
-int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard) {
-    const auto deadline = std::chrono::steady_clock::now() + guard;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 const char* DevServerBinary() {
@@ -96,7 +66,7 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     addressLine_ = output.substr(0, output.find('\n'));
-    port_ = PortOf(addressLine_);
+    port_ = test_support::PortOf(addressLine_);
     if (port_ <= 0) {
         Stop(SIGKILL);
         throw std::runtime_error("kestrove-devserver did not say where it listens: " + output);
@@ -120,7 +90,7 @@ int DevServerProcess::Stop(int signal) {
         return -1;
     }
     kill(pid_, signal);
-    const int status = WaitFor(pid_, kStopGuard);
+    const int status = test_support::WaitFor(pid_, kStopGuard);
     pid_ = -1;
     return status;
 }

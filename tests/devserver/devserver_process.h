@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/devserver_process.h"
 
 namespace devserver_test {
 

@@ -98,6 +98,11 @@ struct HintCase {
     std::vector<std::string> hinted;
 };
 
+// Named by its case in the test runner's lines, not by its bytes.
+void PrintTo(const HintCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class DevserverSignatureHint : public DevServerTest,
                                public ::testing::WithParamInterface<HintCase> {};
 

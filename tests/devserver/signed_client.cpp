@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <nettle/md5.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,7 +63,7 @@ httplib::Client SignedClient::Connect() const {
 }
 
 std::string SignedClient::Sign(const std::string& target) const {
-    return target + "&signature=" + Md5Hex(baseUrl_ + target + privateKey_);
+    return target + "&signature=" + kestrove::devserver::Md5Hex(baseUrl_ + target + privateKey_);
 }
 
 Answer SignedClient::Call(std::string_view resource, std::string_view args,
@@ -119,21 +118,6 @@ std::string SignedClient::Exchange(const std::string& request) const {
     }
     close(sock);
     return reply;
-}
-
-std::string Md5Hex(std::string_view bytes) {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    std::uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, sizeof digest, digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
 }
 
 std::string FormEncode(std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/devserver/md5_digest.h"
+
 namespace devserver_test {
 
 struct Answer {
@@ -54,9 +56,8 @@ private:
     std::chrono::milliseconds readTimeout_{30000};
 };
 
-// The MD5 of `bytes` as 32 lowercase hexadecimal digits, from nettle: the
-// tests sign with neither the extension's digest nor the server's own code.
-std::string Md5Hex(std::string_view bytes);
+// The tests sign with nettle's MD5, as the server checks, not with the extension's.
+using kestrove::devserver::Md5Hex;
 
 // Form-encodes a text the way the extension's query values are written.
 std::string FormEncode(std::string_view text);

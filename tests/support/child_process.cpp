@@ -54,8 +54,9 @@ pid_t Spawn(std::vector<std::string> args, SpawnActions& actions) {
     return pid;
 }
 
-// Waits for `pid` up to `guard`, then kills it; its exit status, or -1.
-int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard, bool* killed = nullptr) {
+}  // namespace
+
+int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard, bool* killed) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -71,8 +72,6 @@ int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard, bool* killed =
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

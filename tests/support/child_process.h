@@ -25,6 +25,10 @@ ProgramRun RunProgram(const std::vector<std::string>& args,
                       const std::string& workingDirectory = {},
                       std::chrono::seconds guard = std::chrono::seconds(240));
 
+// Waits for the program `pid` up to `guard`, then kills it (and sets
+// `killed`); its exit status, or -1 when it ended by a signal or was killed.
+int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard, bool* killed = nullptr);
+
 // A program started in the background (`args`, program first) that announces
 // it is ready with its first line of standard output. Its output stays
 // connected until it is stopped, so a later line never meets a closed pipe.

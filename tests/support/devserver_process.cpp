@@ -14,7 +14,8 @@ std::vector<std::string> CommandLine(const std::string& program,
     return line;
 }
 
-// The port of "... listening on http://HOST:PORT[ note]"; 0 when there is none.
+}  // namespace
+
 int PortOf(const std::string& line) {
     const std::size_t url = line.find("listening on http://");
     if (url == std::string::npos) {
@@ -27,8 +28,6 @@ int PortOf(const std::string& line) {
         return 0;
     }
 }
-
-}  // namespace
 
 DevserverProcess::DevserverProcess(const std::string& program, const std::vector<std::string>& args)
     : process_(CommandLine(program, args)), port_(PortOf(process_.FirstLine())) {

@@ -9,6 +9,10 @@
 
 namespace test_support {
 
+// The port of "... listening on http://HOST:PORT[ note]", kestrove-devserver's
+// first line; 0 when there is none.
+int PortOf(const std::string& line);
+
 class DevserverProcess {
 public:
     // `program` with `args`. Waits until it listens and reads its port from

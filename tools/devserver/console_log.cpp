@@ -51,20 +51,18 @@ std::string ClockTime(std::int64_t timeMs) {
 }
 
 std::string Outcome(const LoggedRequest& request) {
-    const bool faulted = !request.fault.is_null();
     if (request.status == 0) {
         return "closed without an answer (fault)";
     }
-    std::string outcome;
     if (!request.success) {
-        outcome = "HTTP " + std::to_string(request.status) + ", body from a fault";
-        return outcome;
+        return "HTTP " + std::to_string(request.status) + ", body from a fault";
     }
-    outcome = *request.success ? "success" : "refused: " + Printable(request.message, kLongestText);
+    std::string outcome =
+        *request.success ? "success" : "refused: " + Printable(request.message, kLongestText);
     if (request.status != 200) {
         outcome += ", HTTP " + std::to_string(request.status);
     }
-    return faulted ? outcome + " (fault)" : outcome;
+    return request.fault.is_null() ? outcome : outcome + " (fault)";
 }
 
 bool WriteAll(int fd, const std::string& text) {

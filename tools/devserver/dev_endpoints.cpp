@@ -1,5 +1,6 @@
 #include "tools/devserver/dev_endpoints.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -69,13 +70,14 @@ json ClockState(const ServiceClock& clock) {
 
 void MoveClock(ServiceClock& clock, const json& body) {
     if (!body.is_object() || !body.contains("offset_seconds") ||
-        !body["offset_seconds"].is_number_integer() ||
-        (body["offset_seconds"].is_number_unsigned() &&
-         body["offset_seconds"].get<std::uint64_t>() >
-             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+        !body["offset_seconds"].is_number_integer()) {
         throw std::invalid_argument(kClockBody);
     }
-    if (!clock.SetOffset(body["offset_seconds"].get<std::int64_t>())) {
+    const json& offset = body["offset_seconds"];
+    const bool fits = !offset.is_number_unsigned() ||
+                      offset.get<std::uint64_t>() <=
+                          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!fits || !clock.SetOffset(offset.get<std::int64_t>())) {
         const std::int64_t realNow = clock.Now() - clock.Offset();
         throw std::invalid_argument(
             "\"offset_seconds\" must keep the service's time from 1970 to the end of 9999: "
@@ -238,8 +240,8 @@ void DevEndpoints::RegisterBodyRoutes(httplib::Server& http) const {
         paths.insert(endpoint.path);
     }
     for (const std::string& path : paths) {
-        // The paths are plain text, which the library reads as a regular
-        // expression matching only itself.
+        // The library reads each path as a regular expression; these plain
+        // ones match at most their own path and fail fast on any other.
         const httplib::Server::Handler answer = [this](const auto& request, auto& response) {
             Answer(request, response);
         };

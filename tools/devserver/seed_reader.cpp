@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
-#include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "tools/devserver/bounded_json.h"
