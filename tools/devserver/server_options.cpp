@@ -45,7 +45,7 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
         if (status == 0) {
             throw CommandLineExit(out.str(), 0);
         }
-        throw CommandLineExit(err.str(), 2);
+        throw CommandLineExit("kestrove-devserver: " + err.str(), 2);
     }
     if (options.baseUrl) {
         // Clients sign the base URL without a trailing slash.
