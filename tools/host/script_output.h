@@ -1,7 +1,8 @@
 // The transcript's JSON Lines: one object a line, members in the order they
 // were added and laid out as `{"key": value, "key": [a, b]}`, so that
 // transcripts compare as plain text. Values are serialized by nlohmann JSON;
-// the layout and three spellings are the transcript's own (see LineText).
+// the layout is the transcript's own, and so are the spellings of backspace,
+// form feed and DEL in texts (\u0008, \u000c, \u007f).
 #pragma once
 
 #include <cstdio>
