@@ -217,9 +217,8 @@ TEST(ScriptEditData, TheNextInstanceTakesTheSavedBlock) {
         folder.Write("game/game.game",
                      "property \"Game ID\" \"1\"\neditdata \"saved.editdata\"\ncreate\nexpr 56\n"
                      "expr 57\ndestroy\ncreate\nexpr 56\nexpr 57\n");
-    const ProgramRun run =
-        RunProgram({KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH, script},
-                   folder.path());
+    const ProgramRun run = RunProgram(
+        {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH, script}, folder.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"expr\": 56, \"args\": [], \"value\": \"77\"}\n"
@@ -301,7 +300,8 @@ TEST(ModuleDocument, TheReadableFormShowsBoxesAndTraceLines) {
              "    error box \"DarkEdif Params error - KestroveGameAPI\": Error reading parameter "
              "type \"Bogus\", couldn't match it to a Params value.\n",
              "    trace: KestroveGameAPI Action ID 2 start.\n",
-             "    Der Gastname                                     expr 6         = \"Gary+Guest\"\n",
+             "    Der Gastname                                     expr 6         = "
+             "\"Gary+Guest\"\n",
              "error: line 4: condition 0 was generated 0 of 1 times within 10 ms\n",
          }) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
@@ -356,10 +356,9 @@ TEST(CommandLine, TellsItsVersionAndHelp) {
 TEST(CommandLine, OptionsWithEqualsSignsAndAfterTheScript) {
     ScratchDirectory folder;
     const std::string script = folder.Write("game.game", "create\naction 2 \"Gary\"\n");
-    const ProgramRun run = RunProgram(
-        {KESTROVE_HOST_PROGRAM, "--module=" KESTROVE_E2E_MODULE_PATH, script, "--trace",
-         "--format=jsonl"},
-        folder.path());
+    const ProgramRun run = RunProgram({KESTROVE_HOST_PROGRAM, "--module=" KESTROVE_E2E_MODULE_PATH,
+                                       script, "--trace", "--format=jsonl"},
+                                      folder.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("{\"trace\": \"KestroveGameAPI Action ID 2 start.\\n\"}\n"),
               std::string::npos)

@@ -131,25 +131,26 @@ TEST(DestroyInAnEvent, ATopLevelDestroyAfterwardsIsAnError) {
 TEST(ReadableForm, NamesTheAnswersAndExpressions) {
     ScratchDirectory folder;
     const std::string script =
-        folder.Write("game.game", "on 1\n    expr 0\nend\non 0\nend\ncreate\naction 0\nwait 0\n"
-                                  "expr 0\nwait 1 50\n");
+        folder.Write("game.game",
+                     "on 1\n    expr 0\nend\non 0\nend\ncreate\naction 0\nwait 0\n"
+                     "expr 0\nwait 1 50\n");
     const std::string copy = folder.path() + "/transcript.jsonl";
-    const ProgramRun run =
-        RunProgram({KESTROVE_HOST_PROGRAM, "--format=readable", "--transcript", copy,
-                    "--module=" KESTROVE_PROBE_MODULE, script},
-                   folder.path());
+    const ProgramRun run = RunProgram({KESTROVE_HOST_PROGRAM, "--format=readable", "--transcript",
+                                       copy, "--module=" KESTROVE_PROBE_MODULE, script},
+                                      folder.path());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               "answer -> condition 0: Answer came\n"
               "    Frames run                                       expr 0         = 1\n"
               "    Frames run                                       expr 0         = 1\n"
               "error: line 10: condition 1 was generated 0 of 1 times within 50 ms\n");
-    EXPECT_EQ(ReadFile(copy),
-              "{\"generated\": 0}\n"
-              "{\"generated\": 1}\n"
-              "{\"condition\": 1, \"result\": true}\n" +
-                  FramesRun(1) + "{\"condition\": 0, \"result\": true}\n" + FramesRun(1) +
-                  "{\"error\": \"line 10: condition 1 was generated 0 of 1 times within 50 ms\"}\n");
+    EXPECT_EQ(
+        ReadFile(copy),
+        "{\"generated\": 0}\n"
+        "{\"generated\": 1}\n"
+        "{\"condition\": 1, \"result\": true}\n" +
+            FramesRun(1) + "{\"condition\": 0, \"result\": true}\n" + FramesRun(1) +
+            "{\"error\": \"line 10: condition 1 was generated 0 of 1 times within 50 ms\"}\n");
 }
 
 }  // namespace

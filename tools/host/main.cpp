@@ -70,9 +70,10 @@ int Play(const std::string& scriptPath, host::PlayOptions options, host::Transcr
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Plays a game script with the KestroveGameAPI module, loaded through its "
-                 "exports as the Fusion runtime loads it, and writes what happened.",
-                 "kestrove-host");
+    CLI::App app(
+        "Plays a game script with the KestroveGameAPI module, loaded through its "
+        "exports as the Fusion runtime loads it, and writes what happened.",
+        "kestrove-host");
     app.set_version_flag("--version", "kestrove-host " KESTROVE_VERSION);
     app.footer(std::string("The module defaults to ../../module/KestroveGameAPI.mfx from this "
                            "program's directory,\nwhere the build puts it.\n\n") +
@@ -99,8 +100,9 @@ int main(int argc, char** argv) {
     app.add_option("SCRIPT", scriptPath, "The game script to play");
 
     CLI::App* info = app.add_subcommand(
-        "info", "What the module tells the runtime about itself, as one JSON object. ARGS are "
-                "not read by the host; the module sees them on the process's command line.");
+        "info",
+        "What the module tells the runtime about itself, as one JSON object. ARGS are "
+        "not read by the host; the module sees them on the process's command line.");
     std::string infoModulePath = DefaultModulePath();
     info->add_option("--module", infoModulePath, "The module to load")->option_text("PATH");
     info->allow_extras();

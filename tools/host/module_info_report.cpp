@@ -54,9 +54,8 @@ int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
     for (const WideString& dependency : module->dependencies()) {
         dependencies.push_back(platform::WideToUtf8(dependency));
     }
-    WriteLine(out, {{"runObjectInfos", objectInfos},
-                    {"infos", queries},
-                    {"dependencies", dependencies}});
+    WriteLine(
+        out, {{"runObjectInfos", objectInfos}, {"infos", queries}, {"dependencies", dependencies}});
     return 0;
 }
 

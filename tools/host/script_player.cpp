@@ -278,8 +278,9 @@ private:
                 }
                 case Kind::EditData:
                     if (instance && !eventsMayDestroy) {
-                        error = At(statement, "editdata comes before create: the instance "
-                                              "exists already");
+                        error = At(statement,
+                                   "editdata comes before create: the instance "
+                                   "exists already");
                     } else if (editDataWaiting != 0) {
                         error = At(statement, "the editdata at line " +
                                                   std::to_string(editDataWaiting) +
@@ -315,10 +316,11 @@ private:
                     } else {
                         error = CheckEventBody(statement);
                     }
-                    eventsMayDestroy =
-                        eventsMayDestroy ||
-                        std::any_of(statement.body.begin(), statement.body.end(),
-                                    [](const ScriptStatement& s) { return s.kind == Kind::Destroy; });
+                    eventsMayDestroy = eventsMayDestroy ||
+                                       std::any_of(statement.body.begin(), statement.body.end(),
+                                                   [](const ScriptStatement& s) {
+                                                       return s.kind == Kind::Destroy;
+                                                   });
                     break;
                 }
                 case Kind::Action:
@@ -417,9 +419,9 @@ private:
     }
 
     bool Run(const ScriptStatement& statement, std::string* error) {
-        const bool needsInstance =
-            statement.kind != Kind::Property && statement.kind != Kind::EditData &&
-            statement.kind != Kind::Create && statement.kind != Kind::On;
+        const bool needsInstance = statement.kind != Kind::Property &&
+                                   statement.kind != Kind::EditData &&
+                                   statement.kind != Kind::Create && statement.kind != Kind::On;
         if (needsInstance && object_ == nullptr) {
             *error = NoInstance(statement);
             return false;
@@ -552,8 +554,8 @@ private:
     StandInRuntime runtime_;
     std::unique_ptr<LoadedModule> module_;
     ScriptDocument document_;
-    std::vector<std::string> propertyValues_;  // by document property
-    std::map<int, std::vector<std::uint8_t>> editDataFiles_;  // by the editdata's line
+    std::vector<std::string> propertyValues_;                  // by document property
+    std::map<int, std::vector<std::uint8_t>> editDataFiles_;   // by the editdata's line
     const std::vector<std::uint8_t>* nextEditData_ = nullptr;  // for the next create
     fusion::ObjectRecord* object_ = nullptr;
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance

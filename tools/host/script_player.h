@@ -10,8 +10,8 @@
 namespace host {
 
 struct PlayOptions {
-    std::string modulePath;       // UTF-8
-    bool trace = false;           // also the module's trace lines
+    std::string modulePath;                 // UTF-8
+    bool trace = false;                     // also the module's trace lines
     std::filesystem::path scriptDirectory;  // where `editdata` files are looked up
 };
 

@@ -53,9 +53,9 @@ void Transcript::SetNames(std::vector<std::string> conditions,
 
 void Transcript::Generated(int condition, bool nested) {
     const std::string name = NameOf(conditionNames_, condition);
-    Write({{"generated", condition}},
-          nested ? "" : "answer -> condition " + std::to_string(condition) +
-                            (name.empty() ? "" : ": " + name));
+    Write({{"generated", condition}}, nested ? ""
+                                             : "answer -> condition " + std::to_string(condition) +
+                                                   (name.empty() ? "" : ": " + name));
 }
 
 void Transcript::ConditionResult(int condition, bool result) {
