@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/child_process.h"
+#include "tests/support/game_script.h"
 #include "tools/host/edit_data.h"
 
 namespace e2e {
@@ -21,12 +22,7 @@ using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
-    ScratchDirectory folder;
-    const std::string path = folder.Write("game.game", script);
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(path);
-    return RunProgram(args, folder.path());
+    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, script, options);
 }
 
 struct BadScript {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/game_script.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
-    ScratchDirectory folder;
-    const std::string path = folder.Write("game.game", script);
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_PROBE_MODULE};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(path);
-    return RunProgram(args, folder.path());
+    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_PROBE_MODULE, script, options);
 }
 
 std::string FramesRun(int frames) {

@@ -135,9 +135,8 @@ public:
             return Fail(error);
         }
         for (const ScriptStatement& statement : script.statements) {
-            const bool ran = Run(statement, &error);
-            if (!ran || !eventError_.empty()) {
-                return Fail(ran ? eventError_ : error);
+            if (!Run(statement, &error)) {
+                return Fail(error);
             }
             Flush();
         }
@@ -402,16 +401,11 @@ private:
         destroyedAt_ = line;
     }
 
-    // A step of an event, run while the module generates its condition. A
-    // failure is kept for after the statement that led here: nothing may
-    // unwind through the module.
+    // A step of an event, run while the module generates its condition. The
+    // instance exists: the runtime runs no event of a destroyed object, and
+    // the check refuses steps after a destroy in the same event.
     void RunEventStep(const ScriptStatement& step) {
-        if (!eventError_.empty()) {
-            return;
-        }
-        if (object_ == nullptr) {
-            eventError_ = NoInstance(step);
-        } else if (step.kind == Kind::Destroy) {
+        if (step.kind == Kind::Destroy) {
             DestroyInstance(step.line);
         } else {
             RunStep(step);
@@ -559,7 +553,6 @@ private:
     const std::vector<std::uint8_t>* nextEditData_ = nullptr;  // for the next create
     fusion::ObjectRecord* object_ = nullptr;
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
-    std::string eventError_;
     int evaluating_ = 0;  // conditions being evaluated, one inside another
     std::size_t observationsSeen_ = 0;
     std::size_t generatedSeen_ = 0;
