@@ -22,7 +22,8 @@ using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
-    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, script, options);
+    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, script,
+                                        options);
 }
 
 struct BadScript {

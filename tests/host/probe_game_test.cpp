@@ -19,7 +19,8 @@ using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
-    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_PROBE_MODULE, script, options);
+    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_PROBE_MODULE, script,
+                                        options);
 }
 
 std::string FramesRun(int frames) {

@@ -553,7 +553,7 @@ private:
     const std::vector<std::uint8_t>* nextEditData_ = nullptr;  // for the next create
     fusion::ObjectRecord* object_ = nullptr;
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
-    int evaluating_ = 0;  // conditions being evaluated, one inside another
+    int evaluating_ = 0;   // conditions being evaluated, one inside another
     std::size_t observationsSeen_ = 0;
     std::size_t generatedSeen_ = 0;
 };
