@@ -16,6 +16,9 @@ document=$build/resources/KestroveGameAPI.json
 host=$build/tools/host/kestrove-host.exe
 archive=dist/KestroveGameAPI-windows.zip
 checker=scripts/check_windows_module.py
+# Debian's interpreter, which has Debian's python3-pefile, whatever python3
+# comes first on the PATH.
+python=/usr/bin/python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,7 +60,7 @@ $cc -shared -o "$work/decorated.mfx" "$work/entry_points.c" 2>"$work/build.log" 
     $cxx -shared -o "$work/libstdcxx.mfx" "$work/needs_libstdcxx.cpp" 2>>"$work/build.log"
 record $? "faulty fixtures build" "$work/build.log"
 expect_refusal() {  # expect_refusal LABEL MODULE DOCUMENT CHECK
-    python3 "$checker" "$2" --document "$3" >"$work/refusal.log" 2>&1
+    "$python" "$checker" "$2" --document "$3" >"$work/refusal.log" 2>&1
     local status=$?
     [[ $status -ne 0 ]] && grep -q "^FAIL: $4:" "$work/refusal.log"
     record $? "checker refuses $1" "$work/refusal.log"
@@ -73,29 +76,34 @@ data[-2] ^= 0x01
 open(sys.argv[2], "wb").write(bytes(data))
 EOF
 expect_refusal "a document that differs" "$module" "$work/changed.json" document
+# A file cut short after its headers, as an interrupted copy leaves it.
+head -c 4096 "$module" >"$work/truncated.mfx"
+expect_refusal "a truncated module" "$work/truncated.mfx" "$document" image
 
 # --- the module as built ------------------------------------------------------------
 file -b "$module" >"$work/file.log" 2>&1
 grep -q '^PE32 executable (DLL).*Intel 80386' "$work/file.log"
 record $? "file(1) sees a PE32 DLL for Intel 80386" "$work/file.log"
-python3 "$checker" "$module" --document "$document" >"$work/module.log" 2>&1
+"$python" "$checker" "$module" --document "$document" >"$work/module.log" 2>&1
 record $? "built module: $(grep -c '^ok:' "$work/module.log") checks" "$work/module.log"
 
 # --- the program that plays games under Wine -------------------------------------------
-python3 - "$host" >"$work/host.log" 2>&1 <<'EOF'
+"$python" - "$host" >"$work/host.log" 2>&1 <<'EOF'
 import sys
 sys.path.insert(0, "scripts")
-import check_windows_module, pe_image
-image = pe_image.read(sys.argv[1])
-foreign = [name for name in image.imported_libraries()
-           if not check_windows_module.is_system_library(name)]
+from check_windows_module import (exported_names, imported_libraries, is_pe32_i386,
+                                  is_system_library, read_image)
+image = read_image(sys.argv[1])
+libraries = imported_libraries(image)
+foreign = [name for name in libraries if not is_system_library(name)]
 print("machine 0x%04x, PE32 %s, DLL %s, imports %s" % (
-    image.machine, image.is_pe32_i386, image.is_dll, ", ".join(image.imported_libraries())))
+    image.FILE_HEADER.Machine, is_pe32_i386(image), image.is_dll(), ", ".join(libraries)))
 # The module finds the host's observer among the program's exports; without
 # it boxes and trace lines would never reach the transcripts.
-print("exports " + ", ".join(image.exported_names()))
-observed = "KestroveHostObserve" in image.exported_names()
-sys.exit(0 if image.is_pe32_i386 and not image.is_dll and not foreign and observed else 1)
+exports = exported_names(image)
+print("exports " + ", ".join(exports))
+observed = "KestroveHostObserve" in exports
+sys.exit(0 if is_pe32_i386(image) and not image.is_dll() and not foreign and observed else 1)
 EOF
 record $? "kestrove-host.exe: a 32-bit program needing only Windows' libraries, exporting its observer" \
     "$work/host.log"
@@ -123,7 +131,7 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
 EOF
 record $? "archive holds the installed layout" "$work/archive.log"
 if [[ -f $work/unpacked/Data/Runtime/KestroveGameAPI.mfx ]]; then
-    python3 "$checker" "$work/unpacked/Data/Runtime/KestroveGameAPI.mfx" --document "$document" \
+    "$python" "$checker" "$work/unpacked/Data/Runtime/KestroveGameAPI.mfx" --document "$document" \
         >"$work/packed.log" 2>&1
     record $? "packed module: $(grep -c '^ok:' "$work/packed.log") checks" "$work/packed.log"
 fi

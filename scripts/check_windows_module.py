@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks a built KestroveGameAPI.mfx as the Fusion runtime and Windows will see it.
 
   check_windows_module.py MODULE --document SHIPPED_JSON
@@ -7,12 +7,15 @@ One line per check ("ok: ..." or "FAIL: ..."); exit status 1 when any fails.
 A module that passes here loads on a bare Windows: it is a 32-bit DLL, needs
 no library that Windows lacks, offers the runtime its entry points by their
 plain names and carries the definition document the framework reads.
+
+The PE file is read with Debian's python3-pefile, installed for Debian's own
+interpreter (/usr/bin/python3) whatever python3 comes first on the PATH.
 """
 
 import argparse
 import sys
 
-import pe_image
+import pefile
 
 EXPORTS = {
     "DllMain", "Initialize", "Free", "LoadObject", "UnloadObject", "GetInfos",
@@ -41,26 +44,89 @@ def is_system_library(name):
     return lowered in SYSTEM_LIBRARIES or lowered.startswith("api-ms-win-")
 
 
+# --- what the loader and the runtime see, read with pefile ------------------------
+
+def read_image(path):
+    """The image with the tables the checks read; raises OSError or pefile.PEFormatError."""
+    image = pefile.PE(path, fast_load=True)
+    image.parse_data_directories(directories=[
+        pefile.DIRECTORY_ENTRY[name] for name in (
+            "IMAGE_DIRECTORY_ENTRY_EXPORT", "IMAGE_DIRECTORY_ENTRY_IMPORT",
+            "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT", "IMAGE_DIRECTORY_ENTRY_RESOURCE")])
+    return image
+
+
+def is_pe32_i386(image):
+    return (image.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"] and
+            image.OPTIONAL_HEADER.Magic == pefile.OPTIONAL_HEADER_MAGIC_PE)
+
+
+def exported_names(image):
+    directory = getattr(image, "DIRECTORY_ENTRY_EXPORT", None)
+    if directory is None:
+        return []
+    return [symbol.name.decode("latin-1") for symbol in directory.symbols if symbol.name]
+
+
+def imported_libraries(image):
+    """Names of the libraries the loader must find, plain imports first."""
+    entries = (getattr(image, "DIRECTORY_ENTRY_IMPORT", []) +
+               getattr(image, "DIRECTORY_ENTRY_DELAY_IMPORT", []))
+    return [entry.dll.decode("latin-1") for entry in entries]
+
+
+def resources(image):
+    """Every resource as {(type, name): [bytes per language]}.
+
+    Types and names are ints for numbered entries and texts for named ones,
+    as the resource tree stores them.
+    """
+    def key(entry):
+        return str(entry.name) if entry.name is not None else entry.id
+
+    def below(node):
+        directory = getattr(node, "directory", None)
+        return directory.entries if directory is not None else []
+
+    root = getattr(image, "DIRECTORY_ENTRY_RESOURCE", None)
+    found = {}
+    for kind in root.entries if root is not None else []:
+        for name in below(kind):
+            for language in below(name):
+                data = getattr(language, "data", None)
+                if data is not None:
+                    found.setdefault((key(kind), key(name)), []).append(
+                        image.get_data(data.struct.OffsetToData, data.struct.Size))
+    return found
+
+
+# --- the checks ---------------------------------------------------------------------
+
 def check(module_path, document_path):
     """Yields (passed, label, detail) for every check."""
     try:
-        image = pe_image.read(module_path)
-    except (OSError, pe_image.PeError) as problem:
+        image = read_image(module_path)
+    except (OSError, pefile.PEFormatError) as problem:
         yield False, "image", "%s: %s" % (module_path, problem)
         return
 
-    yield (image.is_pe32_i386 and image.is_dll, "image",
-           "PE32 DLL for Intel 80386" if image.is_pe32_i386 and image.is_dll else
+    # pefile reads what it can of a damaged file and says what it could not;
+    # the loader would refuse such a file.
+    damage = image.get_warnings()
+    pe32_dll = is_pe32_i386(image) and image.is_dll()
+    yield (pe32_dll and not damage, "image",
+           "damaged: " + "; ".join(damage[:3]) if damage else
+           "PE32 DLL for Intel 80386" if pe32_dll else
            "machine 0x%04x, optional header 0x%04x, DLL flag %s" %
-           (image.machine, image.optional_magic, image.is_dll))
+           (image.FILE_HEADER.Machine, image.OPTIONAL_HEADER.Magic, image.is_dll()))
 
-    libraries = image.imported_libraries()
+    libraries = imported_libraries(image)
     foreign = [name for name in libraries if not is_system_library(name)]
     yield (not foreign, "imports",
            "only system libraries: " + ", ".join(libraries) if not foreign else
            "libraries Windows does not ship: " + ", ".join(foreign))
 
-    names = image.exported_names()
+    names = exported_names(image)
     duplicates = sorted({name for name in names if names.count(name) > 1})
     missing = sorted(EXPORTS - set(names))
     extra = sorted(set(names) - EXPORTS)
@@ -79,8 +145,8 @@ def check(module_path, document_path):
     except OSError as problem:
         yield False, "document", "cannot read %s: %s" % (document_path, problem)
         return
-    resources = image.resources()
-    embedded = resources.get((DOCUMENT_TYPE, DOCUMENT_NUMBER))
+    found = resources(image)
+    embedded = found.get((DOCUMENT_TYPE, DOCUMENT_NUMBER))
     if embedded is None:
         yield False, "document", "no resource %s %d" % (DOCUMENT_TYPE, DOCUMENT_NUMBER)
     elif len(embedded) != 1 or embedded[0] != expected:
@@ -90,7 +156,7 @@ def check(module_path, document_path):
         yield (True, "document", "resource %s %d equals the shipped document (%d bytes)" %
                (DOCUMENT_TYPE, DOCUMENT_NUMBER, len(expected)))
 
-    version = resources.get((pe_image.RESOURCE_VERSION, VERSION_NUMBER))
+    version = found.get((pefile.RESOURCE_TYPE["RT_VERSION"], VERSION_NUMBER))
     named = version is not None and "KestroveGameAPI.mfx".encode("utf-16-le") in version[0]
     yield (named, "version", "version block naming KestroveGameAPI.mfx" if named else
            "no version block naming KestroveGameAPI.mfx")

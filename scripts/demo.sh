@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds, starts kestrove-devserver with the
 # demo seed on a fixed loopback port, plays examples/demo.game with kestrove-host
-# through the module built for that port, prints a readable transcript and
+# through the module built for that port, prints its readable transcript and
 # stops the server.
 #   scripts/demo.sh [--build DIR]   (default build/native; the tests use it too)
 # The port is the build's KESTROVE_TEST_PORT (28650 unless configured).
@@ -79,45 +79,14 @@ grep -q 'listening on' "$work/devserver.log" ||
 echo "demo: kestrove-devserver is listening on $base_url"
 echo
 
-# The game runs in a folder of its own, as a freshly unpacked game does.
+# The game runs in a folder of its own, as a freshly unpacked game does. The
+# transcript shows in words, with the names of conditions and expressions from
+# the module's definition document; the raw JSON Lines go to a file beside it.
 mkdir -p "$work/game"
 transcript=$build/demo-transcript.jsonl
-(cd "$work/game" && "$host" --module "$module" "$root/examples/demo.game") \
-    >"$transcript" 2>"$work/host.log"
+(cd "$work/game" && "$host" --module "$module" --format readable --transcript "$transcript" \
+    "$root/examples/demo.game") 2>"$work/host.log"
 status=$?
-
-# The transcript in words, with the names of conditions and expressions taken
-# from the definition document.
-python3 - resources/kestrove.json "$transcript" <<'EOF'
-import json, sys
-
-document = json.load(open(sys.argv[1], encoding="utf-8"))
-language = list(document.values())[-1]
-conditions = [e.get("Description", "") for e in language["Conditions"]]
-expressions = [e.get("Description", "") for e in language["Expressions"]]
-
-def value_text(value):
-    return json.dumps(value, ensure_ascii=False) if isinstance(value, str) else str(value)
-
-for raw in open(sys.argv[2], encoding="utf-8"):
-    line = json.loads(raw)
-    if "generated" in line:
-        number = line["generated"]
-        if number != 31:
-            print(f"answer -> condition {number}: {conditions[number]}")
-    elif "condition" in line:
-        if not line["result"]:
-            print(f"    condition {line['condition']} reported false")
-    elif "expr" in line:
-        number = line["expr"]
-        args = ", ".join(value_text(a) for a in line["args"])
-        call = f"expr {number}({args})" if args else f"expr {number}"
-        print(f"    {expressions[number]:<48} {call:<14} = {value_text(line['value'])}")
-    elif "box" in line:
-        print(f"    error box \"{line['box']}\": {line['text']}")
-    elif "error" in line:
-        print(f"error: {line['error']}")
-EOF
 echo
 
 answers=$(grep -c '"expr": 2,' "$transcript")

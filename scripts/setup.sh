@@ -12,6 +12,7 @@ want_wine=0
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev g++-mingw-w64-i686 mingw-w64-tools dpkg-dev
           clang libclang-rt-14-dev file zip binutils-mingw-w64-i686 python3 ccache)
+packages+=(libcli11-dev python3-pefile)  # kestrove-host's options; the PE checks
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

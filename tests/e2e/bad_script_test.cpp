@@ -3,12 +3,15 @@
 // down), how it writes values, its trace lines, and `info`.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/child_process.h"
+#include "tests/support/game_script.h"
+#include "tools/host/edit_data.h"
 
 namespace e2e {
 namespace {
@@ -19,12 +22,8 @@ using test_support::RunProgram;
 using test_support::ScratchDirectory;
 
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
-    ScratchDirectory folder;
-    const std::string path = folder.Write("game.game", script);
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(path);
-    return RunProgram(args, folder.path());
+    return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, script,
+                                        options);
 }
 
 struct BadScript {
@@ -84,7 +83,30 @@ const BadScript kBadScripts[] = {
     {"EndWithoutOn", "create\nend\n", R"x({"error": "line 2: end without on"})x"},
     {"OnWithoutEnd", "create\non 0\n    expr 4\n", R"x({"error": "line 2: on without end"})x"},
     {"FrameInsideAnEvent", "on 0\n    frame\nend\n",
-     R"x({"error": "line 2: only action and expr may stand inside an event (on at line 1)"})x"},
+     R"x({"error": "line 2: only action, expr and destroy may stand inside an event (on at line 1)"})x"},
+    {"SleepInsideAnEvent", "on 0\n    sleep 10\nend\n",
+     R"x({"error": "line 2: only action, expr and destroy may stand inside an event (on at line 1)"})x"},
+    {"StepAfterDestroyInAnEvent", "create\non 0\n    destroy\n    expr 4\nend\n",
+     R"x({"error": "line 4: there is no instance; the destroy at line 3 comes before it in the event"})x"},
+    {"SleepBeforeCreate", "sleep 10\n",
+     R"x({"error": "line 1: there is no instance; create comes first"})x"},
+    {"NegativeSleep", "create\nsleep -5\n",
+     R"x({"error": "line 2: bad time in milliseconds \"-5\": expected a whole number of at least 0"})x"},
+    {"SleepWithoutTime", "create\nsleep\n", R"x({"error": "line 2: expected sleep MS"})x"},
+    {"EditDataNotQuoted", "editdata game.game\ncreate\n",
+     R"x({"error": "line 1: expected editdata \"FILE\""})x"},
+    {"EditDataAfterCreate", "create\neditdata \"game.game\"\n",
+     R"x({"error": "line 2: editdata comes before create: the instance exists already"})x"},
+    {"EditDataMissingFile", "editdata \"saved.editdata\"\ncreate\n",
+     R"x({"error": "line 1: cannot use \"saved.editdata\" (no such file; a relative path starts at the script's directory)"})x"},
+    {"EditDataDirectory", "editdata \".\"\ncreate\n",
+     R"x({"error": "line 1: cannot use \".\" (not a regular file; a relative path starts at the script's directory)"})x"},
+    {"EditDataTwiceBeforeCreate", "editdata \"game.game\"\neditdata \"game.game\"\ncreate\n",
+     R"x({"error": "line 2: the editdata at line 1 has not been used by a create yet"})x"},
+    // Bytes that are not UTF-8 are quoted as U+FFFD, so that the line stays JSON.
+    {"WordThatIsNotUtf8", "create\naction 3 A\xff\n",
+     "{\"error\": \"line 2: bad argument \\\"A\xef\xbf\xbd\\\": expected an integer, a float or a "
+     "quoted text\"}"},
     {"NegativeFrameCount", "create\nframe -1\n",
      R"x({"error": "line 2: bad frame count \"-1\": expected a whole number of at least 0"})x"},
 };
@@ -147,6 +169,19 @@ TEST(ScriptValues, TextsEscapesAndPropertiesRoundTrip) {
               "{\"expr\": 9, \"args\": [0], \"value\": \"\"}\n");
 }
 
+// Control characters are escaped as \u00XX but for the five with a short
+// escape; other characters pass as UTF-8. A lone surrogate reaches the module
+// as U+FFFD.
+TEST(ScriptValues, ControlAndNonAsciiCharactersKeepTheirSpelling) {
+    const ProgramRun run = Play(
+        "property \"Game ID\" \"\\x01\\x08\\x0c\\x1f\\x7f \\u00e9\\u20ac\\ud83d\\ude00 \\ud800\"\n"
+        "create\nexpr 56\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"expr\": 56, \"args\": [], \"value\": \"\\u0001\\u0008\\u000c\\u001f\\u007f "
+              "\u00e9\u20ac\U0001F600 \uFFFD\"}\n");
+}
+
 TEST(ScriptValues, AnUnsetPropertyIsEmpty) {
     const ProgramRun run = Play("property \"Private Key\" \"k\"\ncreate\nexpr 56\nexpr 57\n");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -164,6 +199,29 @@ TEST(ScriptValues, APropertyAppliesToLaterInstances) {
     EXPECT_EQ(run.out,
               "{\"expr\": 56, \"args\": [], \"value\": \"1\"}\n"
               "{\"expr\": 56, \"args\": [], \"value\": \"2\"}\n");
+}
+
+// A saved block replaces the one built from the properties, for the next
+// instance only; its path starts at the script's directory, wherever the
+// host runs.
+TEST(ScriptEditData, TheNextInstanceTakesTheSavedBlock) {
+    ScratchDirectory folder;
+    std::filesystem::create_directory(folder.path() + "/game");
+    const std::vector<std::uint8_t> block =
+        host::BuildEditData({{"Game ID", "77"}, {"Private Key", "saved key"}});
+    folder.Write("game/saved.editdata", std::string(block.begin(), block.end()));
+    const std::string script =
+        folder.Write("game/game.game",
+                     "property \"Game ID\" \"1\"\neditdata \"saved.editdata\"\ncreate\nexpr 56\n"
+                     "expr 57\ndestroy\ncreate\nexpr 56\nexpr 57\n");
+    const ProgramRun run = RunProgram(
+        {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH, script}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"expr\": 56, \"args\": [], \"value\": \"77\"}\n"
+              "{\"expr\": 57, \"args\": [], \"value\": \"saved key\"}\n"
+              "{\"expr\": 56, \"args\": [], \"value\": \"1\"}\n"
+              "{\"expr\": 57, \"args\": [], \"value\": \"\"}\n");
 }
 
 TEST(ScriptTrace, TraceLinesOnlyWhenAsked) {
@@ -215,6 +273,39 @@ TEST(ModuleDocument, TheHostReadsTheDocumentBesideTheModule) {
               "document\"}\n");
 }
 
+// The readable form marks the module's boxes and trace lines, and names the
+// expressions from the document the module uses.
+TEST(ModuleDocument, TheReadableFormShowsBoxesAndTraceLines) {
+    const std::string shipped = ReadFile(KESTROVE_DOCUMENT);
+    const std::size_t lineEnd = shipped.find('\n');
+    nlohmann::json root = nlohmann::json::parse(shipped.substr(lineEnd + 1));
+    nlohmann::json& language = root["UK English"];
+    language["Actions"][30]["Parameters"][0][0] = "Bogus";
+    language["Expressions"][6]["Description"] = "Der Gastname";
+
+    ScratchDirectory folder;
+    const std::string module =
+        folder.Write("KestroveGameAPI.mfx", ReadFile(KESTROVE_E2E_MODULE_PATH));
+    folder.Write("KestroveGameAPI.json", shipped.substr(0, lineEnd + 1) + root.dump());
+    const std::string script =
+        folder.Write("game.game", "create\naction 2 \"Gary Guest\"\nexpr 6\nwait 0 10\n");
+    const ProgramRun run = RunProgram(
+        {KESTROVE_HOST_PROGRAM, "--module", module, "--format", "readable", "--trace", script},
+        folder.path());
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    for (const char* line : {
+             "    error box \"DarkEdif Params error - KestroveGameAPI\": Error reading parameter "
+             "type \"Bogus\", couldn't match it to a Params value.\n",
+             "    trace: KestroveGameAPI Action ID 2 start.\n",
+             "    Der Gastname                                     expr 6         = "
+             "\"Gary+Guest\"\n",
+             "error: line 4: condition 0 was generated 0 of 1 times within 10 ms\n",
+         }) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << run.out;
+}
+
 TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     ScratchDirectory folder;
     const ProgramRun run = RunProgram(
@@ -232,6 +323,63 @@ TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     EXPECT_EQ(info["infos"]["0"], 0x0300);
     EXPECT_EQ(info["infos"]["8"], 1);
     EXPECT_EQ(info["dependencies"], nlohmann::json::array());
+}
+
+// The extra arguments after info are the module's, whatever they look like:
+// the test player passes a Windows path after /SF.
+TEST(HostInfo, ArgumentsAfterInfoAreLeftToTheModule) {
+    ScratchDirectory folder;
+    const ProgramRun run =
+        RunProgram({KESTROVE_HOST_PROGRAM, "info", "/SF", "C:\\games\\my game.mfa",
+                    "--module=" KESTROVE_E2E_MODULE_PATH, "-x"},
+                   folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["runObjectInfos"]["identifier"], "KSTV");
+}
+
+TEST(CommandLine, TellsItsVersionAndHelp) {
+    const ProgramRun version = RunProgram({KESTROVE_HOST_PROGRAM, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kestrove-host " KESTROVE_VERSION "\n");
+    const ProgramRun help = RunProgram({KESTROVE_HOST_PROGRAM, "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"--module", "--trace", "--format", "info", "check-document",
+                             "editdata \"FILE\"", "sleep MS"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word << " in:\n" << help.out;
+    }
+}
+
+// Options may take their value after "=" and stand after the script.
+TEST(CommandLine, OptionsWithEqualsSignsAndAfterTheScript) {
+    ScratchDirectory folder;
+    const std::string script = folder.Write("game.game", "create\naction 2 \"Gary\"\n");
+    const ProgramRun run = RunProgram({KESTROVE_HOST_PROGRAM, "--module=" KESTROVE_E2E_MODULE_PATH,
+                                       script, "--trace", "--format=jsonl"},
+                                      folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("{\"trace\": \"KestroveGameAPI Action ID 2 start.\\n\"}\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(CommandLine, AMistakeIsAUsageErrorOnStandardError) {
+    ScratchDirectory folder;
+    const std::string script = folder.Write("game.game", "create\n");
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {"--bogus", script},
+        {"--format", "xml", script},
+        {script, "--module"},
+        {"check-document"},
+    };
+    for (const std::vector<std::string>& mistake : mistakes) {
+        std::vector<std::string> args = {KESTROVE_HOST_PROGRAM};
+        args.insert(args.end(), mistake.begin(), mistake.end());
+        const ProgramRun run = RunProgram(args, folder.path());
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(mistake);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(mistake);
+        EXPECT_NE(run.err, "") << testing::PrintToString(mistake);
+    }
 }
 
 }  // namespace

@@ -217,6 +217,47 @@ TEST_P(EventGeneration, AFixedEventNumberIsReportedInsideAndOutsideEvents) {
     EXPECT_EQ(header->eventProgram, nullptr);
 }
 
+// A runtime may destroy the object from inside one of its events; it then
+// evaluates no further event of that object, and what the module still
+// generates for it runs nothing and is kept apart, for tests to assert on.
+TEST_P(EventGeneration, AnObjectDestroyedByItsOwnEventRunsNoFurtherEvent) {
+    StandInRuntime runtime(GetParam());
+    fusion::ObjectRecord* object = runtime.NewObjectRecord();
+    fusion::ObjectRecord* other = runtime.NewObjectRecord();
+    fusion::RunHeader* header = object->runHeader;
+    std::vector<std::string> seen;
+    runtime.AddEvent(4, [&] {
+        seen.push_back("destroys");
+        runtime.ObjectDestroyed(object);
+    });
+    runtime.AddEvent(4, [&] { seen.push_back("after"); });
+    runtime.AddEvent(5, [&] { seen.push_back("5"); });
+
+    header->generateEvent(object, 4, 0);
+    header->generateEvent(object, 5, 0);
+    header->generateEvent(other, 5, 0);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"destroys", "5"}));
+    EXPECT_EQ(runtime.generated(), (std::vector<int>{4, 5}));
+    EXPECT_EQ(runtime.evaluated(), (std::vector<std::pair<int, bool>>{{4, true}, {5, true}}));
+    EXPECT_EQ(runtime.generatedAfterDestruction(), std::vector<int>{5});
+    EXPECT_EQ(header->eventProgram, nullptr);
+}
+
+TEST_P(EventGeneration, AnObjectDestroyedWhileItsConditionIsAskedRunsNoActions) {
+    StandInRuntime runtime(GetParam());
+    fusion::ObjectRecord* object = runtime.NewObjectRecord();
+    runtime.SetConditionEvaluator([&](fusion::ObjectRecord* asked, int) {
+        runtime.ObjectDestroyed(asked);
+        return 1;
+    });
+    bool ran = false;
+    runtime.AddEvent(4, [&] { ran = true; });
+    object->runHeader->generateEvent(object, 4, 0);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(runtime.evaluated(), (std::vector<std::pair<int, bool>>{{4, true}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLayouts, EventGeneration, testing::Bool(),
                          [](const auto& info) { return info.param ? "Runtime25" : "Earlier"; });
 

@@ -1,6 +1,7 @@
 #include "tools/host/edit_data.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace host {
 namespace {
@@ -38,6 +39,33 @@ std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& proper
 
 std::vector<std::uint8_t> BuildEditData(const std::string& gameId, const std::string& privateKey) {
     return BuildEditData({{"Game ID", gameId}, {"Private Key", privateKey}});
+}
+
+bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes,
+                      std::string* error) {
+    // Only a regular file: a FIFO or a device would hold the host, or never end.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        *error = std::filesystem::exists(path, ignored) ? "not a regular file" : "no such file";
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    bytes->clear();
+    char buffer[4096];
+    while (file && bytes->size() <= kLargestEditData) {
+        file.read(buffer, sizeof buffer);
+        bytes->insert(bytes->end(), buffer, buffer + file.gcount());
+    }
+    if (bytes->size() > kLargestEditData) {
+        *error = "more than the " + std::to_string(kLargestEditData) +
+                 " bytes an instance's block holds";
+        return false;
+    }
+    if (!file.eof()) {
+        *error = "cannot read it";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace host

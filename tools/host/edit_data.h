@@ -1,8 +1,10 @@
 // The edit-time block (EDITDATA) of one instance, built the way the editor
-// stores the property values the game's author typed.
+// stores the property values the game's author typed, or read as a game file
+// holds it.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,14 @@ std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& proper
 
 // The shipped object's two properties, "Game ID" and "Private Key".
 std::vector<std::uint8_t> BuildEditData(const std::string& gameId, const std::string& privateKey);
+
+// The runtime keeps an instance's block size in 16 bits.
+constexpr std::size_t kLargestEditData = 65535;
+
+// A saved block, byte for byte as it is stored (possibly from an older
+// document, or damaged). False with a reason in `error` when `path` is not a
+// regular file that can be read, or holds more than kLargestEditData bytes.
+bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes,
+                      std::string* error);
 
 }  // namespace host

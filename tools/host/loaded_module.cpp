@@ -92,6 +92,7 @@ LoadedModule::LoadedModule(std::unique_ptr<DynamicLibrary> library, StandInRunti
 LoadedModule::~LoadedModule() {
     for (fusion::ObjectRecord* object : instances_) {
         exports_.DestroyRunObject(object, 0);
+        runtime_.ObjectDestroyed(object);
     }
     if (started_) {
         exports_.UnloadObject(runtime_.moduleInterface(), nullptr, 0);
@@ -140,6 +141,7 @@ std::int16_t LoadedModule::HandleFrame(fusion::ObjectRecord* object) {
 
 void LoadedModule::DestroyInstance(fusion::ObjectRecord* object) {
     exports_.DestroyRunObject(object, 0);
+    runtime_.ObjectDestroyed(object);
     instances_.erase(std::remove(instances_.begin(), instances_.end(), object), instances_.end());
 }
 

@@ -80,6 +80,7 @@ public:
     // The shipped object's properties.
     fusion::ObjectRecord* CreateInstance(const std::string& gameId, const std::string& privateKey);
     std::int16_t HandleFrame(fusion::ObjectRecord* object);
+    // DestroyRunObject, after which the runtime counts the object as destroyed.
     void DestroyInstance(fusion::ObjectRecord* object);
 
     // Calls through the routine lists, with the parameters in the runtime's

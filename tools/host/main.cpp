@@ -1,30 +1,36 @@
 // kestrove-host: the stand-in runtime as a program. Each subcommand is one job.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <map>
+#include <memory>
 #include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/platform.h"
 #include "tools/host/check_document.h"
 #include "tools/host/module_info_report.h"
-#include "tools/host/script_output.h"
 #include "tools/host/script_player.h"
+#include "tools/host/transcript.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kestrove-host [--module PATH] [--trace] SCRIPT\n"
-                 "       kestrove-host info [--module PATH] [ARGS...]\n"
-                 "       kestrove-host check-document FILE\n"
-                 "The module defaults to ../../module/KestroveGameAPI.mfx from this program's\n"
-                 "directory (where the build puts it). ARGS after info are not read by the host;\n"
-                 "the module sees them on the process's command line.\n");
-    return 2;
-}
+constexpr int kUsageStatus = 2;
+
+const char* const kStatements =
+    "A script has one statement a line (# starts a comment):\n"
+    "  property \"TITLE\" \"VALUE\" an edit-time property of the instances created after it\n"
+    "  editdata \"FILE\"          the next create takes its EDITDATA block from FILE\n"
+    "                           (a path relative to the script's directory)\n"
+    "  create, destroy          the instance (destroy may also stand in an event)\n"
+    "  action N ARGS...         calls action N; expr N ARGS... evaluates expression N\n"
+    "  on N ... end             an event: its steps run when condition N is generated\n"
+    "  frame [K]                K frames (1)\n"
+    "  wait N [MS] [COUNT]      frames until condition N came COUNT (1) times, at most MS\n"
+    "                           (10000) milliseconds\n"
+    "  sleep MS                 MS milliseconds of real time, with 60 frames a second\n";
 
 // Where the build tree puts the module, seen from tools/host/ of the same tree.
 std::string DefaultModulePath() {
@@ -34,56 +40,93 @@ std::string DefaultModulePath() {
         .string();
 }
 
-int Play(int argc, char** argv) {
-    host::PlayOptions options;
-    options.modulePath = DefaultModulePath();
-    const char* scriptPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-            options.modulePath = argv[++i];
-        } else if (std::strcmp(argv[i], "--trace") == 0) {
-            options.trace = true;
-        } else if (scriptPath == nullptr && argv[i][0] != '-') {
-            scriptPath = argv[i];
-        } else {
-            return Usage();
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+int Play(const std::string& scriptPath, host::PlayOptions options, host::TranscriptFormat format,
+         const std::string& transcriptPath) {
+    std::unique_ptr<std::FILE, FileCloser> copy;
+    if (!transcriptPath.empty()) {
+        copy.reset(std::fopen(transcriptPath.c_str(), "wb"));
+        if (copy == nullptr) {
+            std::fprintf(stderr, "kestrove-host: cannot write %s\n", transcriptPath.c_str());
+            return 1;
         }
     }
-    if (scriptPath == nullptr) {
-        return Usage();
-    }
+    host::Transcript transcript(stdout, format, copy.get());
     std::ifstream file(scriptPath, std::ios::binary);
     if (!file) {
-        host::JsonLine().Text("error", std::string("cannot read ") + scriptPath).WriteTo(stdout);
+        transcript.Error("cannot read " + scriptPath);
         return 1;
     }
     const std::string script((std::istreambuf_iterator<char>(file)),
                              std::istreambuf_iterator<char>());
-    return host::PlayScript(script, options, stdout);
-}
-
-int Info(int argc, char** argv) {
-    std::string modulePath = DefaultModulePath();
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-            modulePath = argv[++i];
-        }
-    }
-    return host::ReportModuleInfo(modulePath, stdout);
+    std::error_code ignored;
+    options.scriptDirectory = std::filesystem::absolute(scriptPath, ignored).parent_path();
+    return host::PlayScript(script, options, transcript);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        return Usage();
+    CLI::App app(
+        "Plays a game script with the KestroveGameAPI module, loaded through its "
+        "exports as the Fusion runtime loads it, and writes what happened.",
+        "kestrove-host");
+    app.set_version_flag("--version", "kestrove-host " KESTROVE_VERSION);
+    app.footer(std::string("The module defaults to ../../module/KestroveGameAPI.mfx from this "
+                           "program's directory,\nwhere the build puts it.\n\n") +
+               kStatements);
+
+    host::PlayOptions options;
+    options.modulePath = DefaultModulePath();
+    std::string scriptPath;
+    host::TranscriptFormat format = host::TranscriptFormat::JsonLines;
+    std::string transcriptPath;
+    app.add_option("--module", options.modulePath, "The module to load")->option_text("PATH");
+    app.add_flag("--trace", options.trace, "Also the module's trace lines");
+    const std::map<std::string, host::TranscriptFormat> formats = {
+        {"jsonl", host::TranscriptFormat::JsonLines},
+        {"readable", host::TranscriptFormat::Readable}};
+    app.add_option("--format", format,
+                   "jsonl (default): JSON Lines, one object a line; readable: for people, with "
+                   "the names of conditions and expressions")
+        ->transform(CLI::CheckedTransformer(formats))
+        ->option_text("jsonl|readable");
+    app.add_option("--transcript", transcriptPath,
+                   "Also write the JSON Lines transcript to FILE, whatever the format")
+        ->option_text("FILE");
+    app.add_option("SCRIPT", scriptPath, "The game script to play");
+
+    CLI::App* info = app.add_subcommand(
+        "info",
+        "What the module tells the runtime about itself, as one JSON object. ARGS are "
+        "not read by the host; the module sees them on the process's command line.");
+    std::string infoModulePath = DefaultModulePath();
+    info->add_option("--module", infoModulePath, "The module to load")->option_text("PATH");
+    info->allow_extras();
+
+    CLI::App* check = app.add_subcommand(
+        "check-document", "Reads a definition document as the module does at Initialize");
+    std::string documentPath;
+    check->add_option("FILE", documentPath, "The definition document")->required();
+    app.require_subcommand(0, 1);
+
+    try {
+        app.parse(argc, argv);
+        if (!*info && !*check && scriptPath.empty()) {
+            throw CLI::RequiredError("SCRIPT");
+        }
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? 0 : kUsageStatus;
     }
-    const std::string command = argv[1];
-    if (command == "check-document") {
-        return argc == 3 ? host::CheckDocument(argv[2], stdout) : Usage();
+    if (*info) {
+        return host::ReportModuleInfo(infoModulePath, stdout);
     }
-    if (command == "info") {
-        return Info(argc, argv);
+    if (*check) {
+        return host::CheckDocument(documentPath, stdout);
     }
-    return Play(argc, argv);
+    return Play(scriptPath, options, format, transcriptPath);
 }

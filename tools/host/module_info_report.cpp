@@ -15,9 +15,9 @@ constexpr int kLastInfoQuery = 8;
 
 int Fail(const std::string& message, std::FILE* out) {
     for (const auto& [caption, text] : ObservationLog::Boxes()) {
-        JsonLine().Text("box", caption).Text("text", text).WriteTo(out);
+        WriteLine(out, {{"box", caption}, {"text", text}});
     }
-    JsonLine().Text("error", message).WriteTo(out);
+    WriteLine(out, {{"error", message}});
     return 1;
 }
 
@@ -36,33 +36,26 @@ int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
         return Fail("the module's Initialize returned " + std::to_string(initialized), out);
     }
     const fusion::RunObjectInfos& infos = module->infos();
-    const std::string objectInfos =
-        JsonLine()
-            .Integer("conditions", infos.numConditions)
-            .Integer("actions", infos.numActions)
-            .Integer("expressions", infos.numExpressions)
-            .Integer("editDataSize", infos.editDataSize)
-            .Integer("options", infos.options)
-            .Integer("priority", infos.priority)
-            .Integer("editPreferences", infos.editPrefs)
-            .Text("identifier", std::string(infos.identifier, sizeof infos.identifier))
-            .Integer("version", infos.version)
-            .str();
-    JsonLine queries;
+    const JsonValue objectInfos = {
+        {"conditions", infos.numConditions},
+        {"actions", infos.numActions},
+        {"expressions", infos.numExpressions},
+        {"editDataSize", infos.editDataSize},
+        {"options", infos.options},
+        {"priority", infos.priority},
+        {"editPreferences", infos.editPrefs},
+        {"identifier", std::string(infos.identifier, sizeof infos.identifier)},
+        {"version", infos.version}};
+    JsonValue queries = JsonValue::object();
     for (int query = 0; query <= kLastInfoQuery; ++query) {
-        queries.Integer(std::to_string(query), module->exports().GetInfos(query));
+        queries[std::to_string(query)] = module->exports().GetInfos(query);
     }
-    std::string dependencies = "[";
+    JsonValue dependencies = JsonValue::array();
     for (const WideString& dependency : module->dependencies()) {
-        dependencies += dependencies.size() > 1 ? ", " : "";
-        dependencies += JsonString(platform::WideToUtf8(dependency));
+        dependencies.push_back(platform::WideToUtf8(dependency));
     }
-    dependencies += "]";
-    JsonLine()
-        .Raw("runObjectInfos", objectInfos)
-        .Raw("infos", queries.str())
-        .Raw("dependencies", dependencies)
-        .WriteTo(out);
+    WriteLine(
+        out, {{"runObjectInfos", objectInfos}, {"infos", queries}, {"dependencies", dependencies}});
     return 0;
 }
 

@@ -59,6 +59,7 @@ std::vector<ScriptEntry> Entries(const Edif::json::Value& list,
     std::vector<ScriptEntry> entries;
     for (std::size_t i = 0; i < list.size(); ++i) {
         ScriptEntry entry;
+        entry.description = list[i]["Description"].string();
         const Edif::json::Value& params = list[i]["Parameters"];
         for (std::size_t p = 0; p < params.size(); ++p) {
             const std::string_view name = params[p][std::size_t{0}].string();

@@ -14,6 +14,7 @@ namespace host {
 enum class ScriptParamType { Integer, Float, Text, Unsupported };
 
 struct ScriptEntry {
+    std::string description;  // UTF-8, "" when the document gives none
     std::vector<ScriptParamType> params;
     std::vector<std::string> typeNames;  // as written, for messages
 };

@@ -4,80 +4,79 @@
 #include <cmath>
 
 namespace host {
+namespace {
 
-std::string JsonString(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 0xF];
-                } else {
-                    out += c;
-                }
+// nlohmann's text for a string, with the transcript's spelling of the three
+// characters it writes differently: backspace and form feed as \u0008 and
+// \u000c, like every other control character, and DEL escaped as \u007f.
+// Bytes that are not UTF-8 (a script's own bytes, quoted in a message) become
+// U+FFFD, so that every line stays valid JSON.
+std::string StringText(const std::string& text) {
+    const std::string dumped =
+        JsonValue(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out;
+    out.reserve(dumped.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const char c = dumped[i];
+        if (c == '\x7f') {
+            out += "\\u007f";
+        } else if (c != '\\') {
+            out += c;
+        } else if (dumped[i + 1] == 'b' || dumped[i + 1] == 'f') {
+            out += dumped[++i] == 'b' ? "\\u0008" : "\\u000c";
+        } else {
+            // Any other escape is kept whole; its second character may be a
+            // backslash or a "b" that is not an escape of its own.
+            out += c;
+            out += dumped[++i];
         }
     }
-    out += '"';
     return out;
 }
 
-std::string JsonNumber(float value) {
-    if (!std::isfinite(value)) {
+std::string FloatText(double value) {
+    const auto single = static_cast<float>(value);
+    if (!std::isfinite(single)) {
         return "null";
     }
-    // The shortest text that reads back as the same float, the same on every
-    // platform's library.
+    // The same text on every platform's library.
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, single);
     return std::string(buffer, result.ptr);
 }
 
-JsonLine& JsonLine::Raw(std::string_view key, std::string_view json) {
-    body_ += body_.empty() ? "{" : ", ";
-    body_ += JsonString(key);
-    body_ += ": ";
-    body_ += json;
-    return *this;
+}  // namespace
+
+std::string LineText(const JsonValue& value) {
+    switch (value.type()) {
+        case JsonValue::value_t::object: {
+            std::string out = "{";
+            for (const auto& [key, member] : value.items()) {
+                out += out.size() > 1 ? ", " : "";
+                out += StringText(key) + ": " + LineText(member);
+            }
+            return out + "}";
+        }
+        case JsonValue::value_t::array: {
+            std::string out = "[";
+            for (const JsonValue& element : value) {
+                out += out.size() > 1 ? ", " : "";
+                out += LineText(element);
+            }
+            return out + "]";
+        }
+        case JsonValue::value_t::string:
+            return StringText(value.get_ref<const std::string&>());
+        case JsonValue::value_t::number_float:
+            return FloatText(value.get<double>());
+        default:
+            return value.dump();
+    }
 }
 
-JsonLine& JsonLine::Text(std::string_view key, std::string_view utf8) {
-    return Raw(key, JsonString(utf8));
-}
-
-JsonLine& JsonLine::Integer(std::string_view key, long long value) {
-    return Raw(key, std::to_string(value));
-}
-
-JsonLine& JsonLine::Boolean(std::string_view key, bool value) {
-    return Raw(key, value ? "true" : "false");
-}
-
-std::string JsonLine::str() const {
-    return body_.empty() ? "{}" : body_ + "}";
-}
-
-void JsonLine::WriteTo(std::FILE* out) const {
-    std::fputs(str().c_str(), out);
-    std::fputc('\n', out);
+void WriteLine(std::FILE* out, const JsonValue& line) {
+    const std::string text = LineText(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
 }
 

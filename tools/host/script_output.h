@@ -1,34 +1,28 @@
-// The transcript of a played script: JSON Lines, one object a line, members
-// in the order written, so that transcripts compare as plain text.
+// The transcript's JSON Lines: one object a line, members in the order they
+// were added and laid out as `{"key": value, "key": [a, b]}`, so that
+// transcripts compare as plain text. Values are serialized by nlohmann JSON;
+// the layout is the transcript's own, and so are the spellings of backspace,
+// form feed and DEL in texts (\u0008, \u000c, \u007f).
 #pragma once
 
 #include <cstdio>
 #include <string>
-#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace host {
 
-// `text` (UTF-8) as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
-// A float as a JSON number (null when it is not finite).
-std::string JsonNumber(float value);
+// Keeps its members in the order they were added.
+using JsonValue = nlohmann::ordered_json;
 
-// Builds one line: {"key": value, ...}.
-class JsonLine {
-public:
-    JsonLine& Raw(std::string_view key, std::string_view json);
-    JsonLine& Text(std::string_view key, std::string_view utf8);
-    JsonLine& Integer(std::string_view key, long long value);
-    JsonLine& Boolean(std::string_view key, bool value);
-    // Writes the line and a line feed, and flushes, so that a transcript is
-    // complete up to the last statement even when the module brings the
-    // program down.
-    void WriteTo(std::FILE* out) const;
-    // The object as text, for nesting in another line.
-    std::string str() const;
+// `value` in the transcript's layout. Every number with a fraction in a
+// transcript is one of the runtime's 32-bit floats, written as the shortest
+// text that reads back as that float (null when it is not finite).
+std::string LineText(const JsonValue& value);
 
-private:
-    std::string body_;
-};
+// Writes LineText(line) and a line feed, and flushes, so that a transcript is
+// complete up to the last statement even when the module brings the program
+// down.
+void WriteLine(std::FILE* out, const JsonValue& line);
 
 }  // namespace host

@@ -208,6 +208,13 @@ ScriptStatement ParseStatement(const std::vector<Token>& tokens, int line) {
         statement.kind = ScriptStatement::Kind::Property;
         statement.title = platform::WideToUtf8(tokens[1].text);
         statement.value = platform::WideToUtf8(tokens[2].text);
+    } else if (word == "editdata") {
+        ExpectCount(tokens, 2, 2, "editdata \"FILE\"");
+        if (!tokens[1].quoted) {
+            throw ScriptError{"expected editdata \"FILE\""};
+        }
+        statement.kind = ScriptStatement::Kind::EditData;
+        statement.value = platform::WideToUtf8(tokens[1].text);
     } else if (word == "create" || word == "destroy") {
         ExpectCount(tokens, 1, 1, word == "create" ? "create alone" : "destroy alone");
         statement.kind =
@@ -242,6 +249,10 @@ ScriptStatement ParseStatement(const std::vector<Token>& tokens, int line) {
         if (tokens.size() == 4) {
             statement.count = WholeNumber(tokens[3], "count", 1);
         }
+    } else if (word == "sleep") {
+        ExpectCount(tokens, 2, 2, "sleep MS");
+        statement.kind = ScriptStatement::Kind::Sleep;
+        statement.sleepMs = WholeNumber(tokens[1], "time in milliseconds", 0);
     } else {
         throw ScriptError{"unknown statement \"" + word + "\""};
     }
@@ -277,10 +288,12 @@ ParsedScript ParseScript(const std::string& text) {
             }
             ScriptStatement statement = ParseStatement(tokens, line);
             if (event != nullptr) {
+                // A runtime may destroy the object from its own events at once.
                 if (statement.kind != ScriptStatement::Kind::Action &&
-                    statement.kind != ScriptStatement::Kind::Expression) {
+                    statement.kind != ScriptStatement::Kind::Expression &&
+                    statement.kind != ScriptStatement::Kind::Destroy) {
                     throw ScriptError{
-                        "only action and expr may stand inside an event (on at line " +
+                        "only action, expr and destroy may stand inside an event (on at line " +
                         std::to_string(event->line) + ")"};
                 }
                 event->body.push_back(std::move(statement));

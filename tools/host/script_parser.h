@@ -17,18 +17,30 @@ namespace host {
 using ScriptValue = std::variant<std::int32_t, float, WideString>;
 
 struct ScriptStatement {
-    enum class Kind { Property, Create, Destroy, On, Action, Expression, Frame, Wait };
+    enum class Kind {
+        Property,
+        EditData,
+        Create,
+        Destroy,
+        On,
+        Action,
+        Expression,
+        Frame,
+        Wait,
+        Sleep
+    };
     Kind kind = Kind::Create;
     int line = 0;
     // On, Action, Expression, Wait: the condition, action or expression number.
     int number = 0;
     std::vector<ScriptValue> args;      // Action, Expression
     std::string title;                  // Property (UTF-8)
-    std::string value;                  // Property (UTF-8)
+    std::string value;                  // Property (UTF-8); EditData: the file, as written
     int frames = 1;                     // Frame
     int timeoutMs = 10000;              // Wait
     int count = 1;                      // Wait
-    std::vector<ScriptStatement> body;  // On: the event's actions and expressions
+    int sleepMs = 0;                    // Sleep
+    std::vector<ScriptStatement> body;  // On: the event's actions, expressions and destroy
 };
 
 struct ParsedScript {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,7 +13,6 @@
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
 #include "tools/host/script_document.h"
-#include "tools/host/script_output.h"
 #include "tools/host/script_parser.h"
 #include "tools/host/stand_in_runtime.h"
 
@@ -20,14 +21,14 @@ namespace {
 
 using Kind = ScriptStatement::Kind;
 
-std::string ValueJson(const ScriptValue& value) {
+JsonValue ValueJson(const ScriptValue& value) {
     if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-        return std::to_string(*integer);
+        return *integer;
     }
     if (const auto* real = std::get_if<float>(&value)) {
-        return JsonNumber(*real);
+        return *real;
     }
-    return JsonString(platform::WideToUtf8(std::get<WideString>(value)));
+    return platform::WideToUtf8(std::get<WideString>(value));
 }
 
 const char* TypeWord(ScriptParamType type) {
@@ -87,9 +88,13 @@ bool Convert(const ScriptValue& value, ScriptParamType type, ParamValue* param) 
     return false;
 }
 
+// One frame every sixtieth of a second, as a runtime runs them.
+constexpr long long kFramesPerSecond = 60;
+
 class Player {
 public:
-    Player(std::FILE* out, bool trace) : out_(out), trace_(trace) {}
+    Player(Transcript& transcript, const PlayOptions& options)
+        : transcript_(transcript), options_(options) {}
 
     ~Player() {
         // The remaining instance goes with the module: DestroyRunObject,
@@ -102,12 +107,12 @@ public:
         }
     }
 
-    int Play(const std::string& modulePath, const ParsedScript& script) {
+    int Play(const ParsedScript& script) {
         if (!script.error.empty()) {
             return Fail(script.error);
         }
         std::string error;
-        module_ = LoadedModule::Load(modulePath, runtime_, &error);
+        module_ = LoadedModule::Load(options_.modulePath, runtime_, &error);
         if (module_ == nullptr) {
             return Fail(error);
         }
@@ -116,9 +121,11 @@ public:
         if (initialized != 0) {
             return Fail("the module's Initialize returned " + std::to_string(initialized));
         }
-        if (!ReadModuleDocument(modulePath, module_->library(), &document_, &error)) {
+        if (!ReadModuleDocument(options_.modulePath, module_->library(), &document_, &error)) {
             return Fail(error);
         }
+        transcript_.SetNames(Descriptions(document_.conditions),
+                             Descriptions(document_.expressions));
         runtime_.SetConditionEvaluator([this](fusion::ObjectRecord* object, int condition) {
             return EvaluateCondition(object, condition);
         });
@@ -137,15 +144,29 @@ public:
     }
 
 private:
+    static std::vector<std::string> Descriptions(const std::vector<ScriptEntry>& entries) {
+        std::vector<std::string> names;
+        for (const ScriptEntry& entry : entries) {
+            names.push_back(entry.description);
+        }
+        return names;
+    }
+
     int Fail(const std::string& message) {
         Flush();
-        JsonLine().Text("error", message).WriteTo(out_);
+        transcript_.Error(message);
         failed_ = true;
         return 1;
     }
 
     static std::string At(const ScriptStatement& statement, const std::string& message) {
         return "line " + std::to_string(statement.line) + ": " + message;
+    }
+
+    // For a statement that needs the instance after an event destroyed it.
+    std::string NoInstance(const ScriptStatement& statement) const {
+        return At(statement, "there is no instance; the destroy at line " +
+                                 std::to_string(destroyedAt_) + " in an event destroyed it");
     }
 
     // Everything the module did since the last line: its boxes (and trace
@@ -155,25 +176,26 @@ private:
         for (std::size_t i = observationsSeen_; i < observations.size(); ++i) {
             const Observation& seen = observations[i];
             if (seen.kind == Observation::Kind::MessageBox) {
-                JsonLine().Text("box", seen.first).Text("text", seen.second).WriteTo(out_);
-            } else if (trace_) {
-                JsonLine().Text("trace", seen.first).WriteTo(out_);
+                transcript_.Box(seen.first, seen.second);
+            } else if (options_.trace) {
+                transcript_.Trace(seen.first);
             }
         }
         observationsSeen_ = observations.size();
         const std::vector<int>& generated = runtime_.generated();
         for (; generatedSeen_ < generated.size(); ++generatedSeen_) {
-            JsonLine().Integer("generated", generated[generatedSeen_]).WriteTo(out_);
+            transcript_.Generated(generated[generatedSeen_], evaluating_ > 0);
         }
     }
 
     std::intptr_t EvaluateCondition(fusion::ObjectRecord* object, int condition) {
         Flush();
+        ++evaluating_;
         const std::intptr_t result = module_->Condition(object, condition);
         Flush();
+        --evaluating_;
         // The runtime's own reading of the routine's result.
-        const bool truth = static_cast<std::int32_t>(result) != 0;
-        JsonLine().Integer("condition", condition).Boolean("result", truth).WriteTo(out_);
+        transcript_.ConditionResult(condition, static_cast<std::int32_t>(result) != 0);
         return result;
     }
 
@@ -209,10 +231,35 @@ private:
         return {};
     }
 
+    // An event's steps: a destroy leaves no instance for the steps after it.
+    std::string CheckEventBody(const ScriptStatement& event) const {
+        int destroyedAt = 0;
+        std::vector<ParamValue> params;
+        for (const ScriptStatement& step : event.body) {
+            std::string error;
+            if (destroyedAt != 0) {
+                error = At(step, "there is no instance; the destroy at line " +
+                                     std::to_string(destroyedAt) + " comes before it in the event");
+            } else if (step.kind == Kind::Destroy) {
+                destroyedAt = step.line;
+            } else {
+                error = Params(step, &params);
+            }
+            if (!error.empty()) {
+                return error;
+            }
+        }
+        return {};
+    }
+
     // Everything that can be told before play: numbers, parameters, property
-    // titles, and whether an instance exists where the script needs one.
-    std::string Check(const std::vector<ScriptStatement>& statements) const {
+    // titles, EDITDATA files, and whether an instance exists where the script
+    // needs one. Once an event may destroy the instance, whether it still
+    // exists is known only during play, and checked then.
+    std::string Check(const std::vector<ScriptStatement>& statements) {
         bool instance = false;
+        bool eventsMayDestroy = false;
+        int editDataWaiting = 0;  // the line of an editdata that no create has used yet
         std::vector<ParamValue> params;
         for (const ScriptStatement& statement : statements) {
             std::string error;
@@ -228,11 +275,26 @@ private:
                     }
                     break;
                 }
+                case Kind::EditData:
+                    if (instance && !eventsMayDestroy) {
+                        error = At(statement,
+                                   "editdata comes before create: the instance "
+                                   "exists already");
+                    } else if (editDataWaiting != 0) {
+                        error = At(statement, "the editdata at line " +
+                                                  std::to_string(editDataWaiting) +
+                                                  " has not been used by a create yet");
+                    } else {
+                        error = LoadEditData(statement);
+                    }
+                    editDataWaiting = statement.line;
+                    break;
                 case Kind::Create:
-                    if (instance) {
+                    if (instance && !eventsMayDestroy) {
                         error = At(statement, "the instance exists already; destroy it first");
                     }
                     instance = true;
+                    editDataWaiting = 0;
                     break;
                 case Kind::Destroy:
                     if (!instance) {
@@ -250,12 +312,14 @@ private:
                         error = At(statement, "condition " + std::to_string(statement.number) +
                                                   " takes parameters; an event here tests a "
                                                   "condition without them");
+                    } else {
+                        error = CheckEventBody(statement);
                     }
-                    for (const ScriptStatement& step : statement.body) {
-                        if (error.empty()) {
-                            error = Params(step, &params);
-                        }
-                    }
+                    eventsMayDestroy = eventsMayDestroy ||
+                                       std::any_of(statement.body.begin(), statement.body.end(),
+                                                   [](const ScriptStatement& s) {
+                                                       return s.kind == Kind::Destroy;
+                                                   });
                     break;
                 }
                 case Kind::Action:
@@ -267,6 +331,7 @@ private:
                     break;
                 case Kind::Frame:
                 case Kind::Wait:
+                case Kind::Sleep:
                     if (!instance) {
                         error = At(statement, "there is no instance; create comes first");
                     } else if (statement.kind == Kind::Wait &&
@@ -284,6 +349,20 @@ private:
         return {};
     }
 
+    // Reads the file of an `editdata` statement, by the statement's line.
+    std::string LoadEditData(const ScriptStatement& statement) {
+        // UTF-16 makes the same path on every platform's library.
+        const std::filesystem::path written(platform::Utf8ToWide(statement.value));
+        const std::filesystem::path path =
+            written.is_absolute() ? written : options_.scriptDirectory / written;
+        std::string error;
+        if (!ReadEditDataFile(path, &editDataFiles_[statement.line], &error)) {
+            return At(statement, "cannot use \"" + statement.value + "\" (" + error +
+                                     "; a relative path starts at the script's directory)");
+        }
+        return {};
+    }
+
     void CallAction(const ScriptStatement& statement) {
         std::vector<ParamValue> params;
         Params(statement, &params);
@@ -296,20 +375,14 @@ private:
         Params(statement, &params);
         const ExpressionResult result = module_->Expression(object_, statement.number, params);
         Flush();
-        std::string args = "[";
+        JsonValue args = JsonValue::array();
         for (const ScriptValue& value : statement.args) {
-            args += args.size() > 1 ? ", " : "";
-            args += ValueJson(value);
+            args.push_back(ValueJson(value));
         }
-        args += "]";
-        const std::string value = result.isText()    ? JsonString(result.utf8())
-                                  : result.isFloat() ? JsonNumber(result.real())
-                                                     : std::to_string(result.integer());
-        JsonLine()
-            .Integer("expr", statement.number)
-            .Raw("args", args)
-            .Raw("value", value)
-            .WriteTo(out_);
+        const JsonValue value = result.isText()    ? JsonValue(result.utf8())
+                                : result.isFloat() ? JsonValue(result.real())
+                                                   : JsonValue(result.integer());
+        transcript_.Expression(statement.number, args, value);
     }
 
     void RunStep(const ScriptStatement& statement) {
@@ -320,7 +393,33 @@ private:
         }
     }
 
+    // Destroys the instance at once, as a runtime may from inside one of the
+    // object's own events; the runtime then evaluates no further event of it.
+    void DestroyInstance(int line) {
+        module_->DestroyInstance(object_);
+        object_ = nullptr;
+        destroyedAt_ = line;
+    }
+
+    // A step of an event, run while the module generates its condition. The
+    // instance exists: the runtime runs no event of a destroyed object, and
+    // the check refuses steps after a destroy in the same event.
+    void RunEventStep(const ScriptStatement& step) {
+        if (step.kind == Kind::Destroy) {
+            DestroyInstance(step.line);
+        } else {
+            RunStep(step);
+        }
+    }
+
     bool Run(const ScriptStatement& statement, std::string* error) {
+        const bool needsInstance = statement.kind != Kind::Property &&
+                                   statement.kind != Kind::EditData &&
+                                   statement.kind != Kind::Create && statement.kind != Kind::On;
+        if (needsInstance && object_ == nullptr) {
+            *error = NoInstance(statement);
+            return false;
+        }
         switch (statement.kind) {
             case Kind::Property: {
                 for (std::size_t i = 0; i < document_.properties.size(); ++i) {
@@ -330,25 +429,29 @@ private:
                 }
                 return true;
             }
-            case Kind::Create: {
-                // Every property of the document, in its order, as the editor
-                // stores them; the ones the script did not set are empty.
-                std::vector<PropertyValue> values;
-                for (std::size_t i = 0; i < document_.properties.size(); ++i) {
-                    values.push_back({document_.properties[i].title, propertyValues_[i]});
+            case Kind::EditData:
+            case Kind::Create:
+                if (object_ != nullptr) {
+                    *error = At(statement, statement.kind == Kind::Create
+                                               ? "the instance exists already; destroy it first"
+                                               : "editdata comes before create: the instance "
+                                                 "exists already");
+                    return false;
                 }
-                object_ = module_->CreateInstance(BuildEditData(values));
+                if (statement.kind == Kind::EditData) {
+                    nextEditData_ = &editDataFiles_[statement.line];
+                } else {
+                    Create();
+                }
                 return true;
-            }
             case Kind::Destroy:
-                module_->DestroyInstance(object_);
-                object_ = nullptr;
+                DestroyInstance(statement.line);
                 return true;
             case Kind::On: {
                 const std::vector<ScriptStatement> body = statement.body;
                 runtime_.AddEvent(statement.number, [this, body] {
                     for (const ScriptStatement& step : body) {
-                        RunStep(step);
+                        RunEventStep(step);
                     }
                 });
                 return true;
@@ -358,15 +461,37 @@ private:
                 RunStep(statement);
                 return true;
             case Kind::Frame:
-                for (int i = 0; i < statement.frames; ++i) {
+                // Frames after an event destroyed the instance have no object to run.
+                for (int i = 0; i < statement.frames && object_ != nullptr; ++i) {
                     module_->HandleFrame(object_);
                     Flush();
                 }
                 return true;
             case Kind::Wait:
                 return Wait(statement, error);
+            case Kind::Sleep:
+                Sleep(statement);
+                return true;
         }
         return true;
+    }
+
+    // The instance from the waiting editdata's block, or else from every
+    // property of the document in its order, as the editor stores them (the
+    // ones the script did not set are empty).
+    void Create() {
+        std::vector<std::uint8_t> block;
+        if (nextEditData_ != nullptr) {
+            block = *nextEditData_;
+            nextEditData_ = nullptr;
+        } else {
+            std::vector<PropertyValue> values;
+            for (std::size_t i = 0; i < document_.properties.size(); ++i) {
+                values.push_back({document_.properties[i].title, propertyValues_[i]});
+            }
+            block = BuildEditData(values);
+        }
+        object_ = module_->CreateInstance(block);
     }
 
     bool Wait(const ScriptStatement& statement, std::string* error) {
@@ -378,13 +503,19 @@ private:
             return std::count(generated.begin() + static_cast<std::ptrdiff_t>(start),
                               generated.end(), statement.number);
         };
+        auto failure = [&](const std::string& how) {
+            *error = At(statement, "condition " + std::to_string(statement.number) +
+                                       " was generated " + std::to_string(seen()) + " of " +
+                                       std::to_string(statement.count) + " times " + how);
+            return false;
+        };
         while (seen() < statement.count) {
+            if (object_ == nullptr) {
+                return failure("before the destroy at line " + std::to_string(destroyedAt_) +
+                               " in an event destroyed the instance");
+            }
             if (std::chrono::steady_clock::now() >= deadline) {
-                *error = At(statement, "condition " + std::to_string(statement.number) +
-                                           " was generated " + std::to_string(seen()) + " of " +
-                                           std::to_string(statement.count) + " times within " +
-                                           std::to_string(statement.timeoutMs) + " ms");
-                return false;
+                return failure("within " + std::to_string(statement.timeoutMs) + " ms");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             module_->HandleFrame(object_);
@@ -393,25 +524,46 @@ private:
         return true;
     }
 
-    std::FILE* out_;
-    bool trace_;
+    // Real time passes with frames at the runtime's pace. A frame that comes
+    // late (a slow event, a busy machine) runs at once, so that a sleep runs
+    // the same number of frames on every run: MS * 60 / 1000, rounded down.
+    void Sleep(const ScriptStatement& statement) {
+        const auto start = std::chrono::steady_clock::now();
+        const long long frames = statement.sleepMs * kFramesPerSecond / 1000;
+        for (long long frame = 1; frame <= frames; ++frame) {
+            std::this_thread::sleep_until(
+                start + std::chrono::nanoseconds(frame * 1'000'000'000LL / kFramesPerSecond));
+            if (object_ != nullptr) {
+                module_->HandleFrame(object_);
+                Flush();
+            }
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(statement.sleepMs));
+    }
+
+    Transcript& transcript_;
+    const PlayOptions& options_;
     bool failed_ = false;
     // Declared before the module, which must go first.
     StandInRuntime runtime_;
     std::unique_ptr<LoadedModule> module_;
     ScriptDocument document_;
-    std::vector<std::string> propertyValues_;  // by document property
+    std::vector<std::string> propertyValues_;                  // by document property
+    std::map<int, std::vector<std::uint8_t>> editDataFiles_;   // by the editdata's line
+    const std::vector<std::uint8_t>* nextEditData_ = nullptr;  // for the next create
     fusion::ObjectRecord* object_ = nullptr;
+    int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
+    int evaluating_ = 0;   // conditions being evaluated, one inside another
     std::size_t observationsSeen_ = 0;
     std::size_t generatedSeen_ = 0;
 };
 
 }  // namespace
 
-int PlayScript(const std::string& scriptText, const PlayOptions& options, std::FILE* out) {
+int PlayScript(const std::string& scriptText, const PlayOptions& options, Transcript& transcript) {
     const ParsedScript script = ParseScript(scriptText);
-    Player player(out, options.trace);
-    return player.Play(options.modulePath, script);
+    Player player(transcript, options);
+    return player.Play(script);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <set>
 #include <type_traits>
 
 namespace host {
@@ -82,7 +83,9 @@ struct StandInRuntime::Impl {
     HeaderBlock block{};
     fusion::ModuleInterface moduleInterface{};
     bool runtime25 = true;
+    // Records stay allocated until the runtime ends, even once destroyed.
     std::vector<std::unique_ptr<fusion::ObjectRecord>> objects;
+    std::set<const fusion::ObjectRecord*> destroyed;
     std::map<fusion::ObjectRecord*, PreparedCall> prepared;
     std::vector<OwnedValue> expressionParams;
     std::size_t nextExpressionParam = 0;
@@ -205,14 +208,18 @@ struct RoutineAccess {
 
     static void GenerateEvent(StandInRuntime& runtime, fusion::ObjectRecord* object,
                               int condition) {
-        runtime.generated_.push_back(condition);
         StandInRuntime::Impl& impl = *runtime.impl_;
+        if (impl.destroyed.count(object) != 0) {
+            runtime.generatedAfterDestruction_.push_back(condition);
+            return;
+        }
+        runtime.generated_.push_back(condition);
         fusion::RunHeader& header = impl.block.header;
         const std::int32_t savedNumber = object->calledNumber;
         fusion::EventProgram* const savedProgram = header.eventProgram;
         // Steps may add events or generate again; walk by index and copy each
         // event so that neither invalidates the loop.
-        for (std::size_t i = 0; i < impl.events.size(); ++i) {
+        for (std::size_t i = 0; i < impl.events.size() && impl.destroyed.count(object) == 0; ++i) {
             if (impl.events[i].condition != condition) {
                 continue;
             }
@@ -226,7 +233,8 @@ struct RoutineAccess {
             const std::intptr_t result = impl.evaluator ? impl.evaluator(object, condition) : 1;
             const bool truth = static_cast<std::int32_t>(result) != 0;
             runtime.evaluated_.emplace_back(condition, truth);
-            if (truth && event.step) {
+            // An object destroyed while its condition was evaluated runs no actions.
+            if (truth && event.step && impl.destroyed.count(object) == 0) {
                 event.step();
             }
         }
@@ -315,6 +323,10 @@ bool StandInRuntime::runtime25() const {
 
 void StandInRuntime::AddEvent(int condition, Step step) {
     impl_->events.push_back(Event{condition, std::move(step)});
+}
+
+void StandInRuntime::ObjectDestroyed(fusion::ObjectRecord* object) {
+    impl_->destroyed.insert(object);
 }
 
 void StandInRuntime::ClearEvents() {

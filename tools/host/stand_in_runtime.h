@@ -65,8 +65,14 @@ public:
     // evaluator every condition counts as true.
     using ConditionEvaluator = std::function<std::intptr_t(fusion::ObjectRecord*, int condition)>;
     void SetConditionEvaluator(ConditionEvaluator evaluator);
-    // Every condition generated so far, in order.
+    // Every condition generated so far for a live object, in order.
     const std::vector<int>& generated() const { return generated_; }
+    // The object is gone (DestroyRunObject has run), possibly from inside one
+    // of its own events: the runtime evaluates no further event of it, and a
+    // condition it still generates runs no event and is only recorded.
+    void ObjectDestroyed(fusion::ObjectRecord* object);
+    // Conditions generated for destroyed objects, in order.
+    const std::vector<int>& generatedAfterDestruction() const { return generatedAfterDestruction_; }
     // Every (condition, result) evaluated so far, in order.
     const std::vector<std::pair<int, bool>>& evaluated() const { return evaluated_; }
     // The event number the runtime reports while it runs an event's steps.
@@ -105,6 +111,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<int> generated_;
+    std::vector<int> generatedAfterDestruction_;
     std::vector<std::pair<int, bool>> evaluated_;
     int paramRoutineCalls_ = 0;
     int expressionParamCalls_ = 0;
