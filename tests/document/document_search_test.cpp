@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/unique_directory.h"
 #include "platform/platform.h"
 #include "sdk/document_search.h"
 
@@ -110,9 +111,7 @@ TEST(DocumentSearch, SkipsPathsLongerThanTheSystemAllows) {
 
 TEST(DocumentSearch, OnARealTreeADirectoryDoesNotCount) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::path(testing::TempDir()) / "kestrove-search-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+        const fs::path root = test_support::MakeUniqueDirectory("kestrove-search-");
     fs::create_directories(root / "module" / "X.EN.json");  // a directory, not a file
     fs::create_directories(root / "exe" / "Data" / "Runtime");
     std::ofstream(root / "exe" / "Data" / "Runtime" / "X.EN.json") << "{}";
