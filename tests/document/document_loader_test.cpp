@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/unique_directory.h"
 #include "platform/platform.h"
 #include "sdk/document_loader.h"
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"
 #include "tests/document/observed_boxes.h"
+#include "tests/support/unique_directory.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class DocumentLoad : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Edif::sdk, nullptr);
-                root = test_support::MakeUniqueDirectory("kestrove-load-");
+        root = test_support::MakeUniqueDirectory("kestrove-load-");
         fs::create_directories(root / "module");
         fs::create_directories(root / "exe" / "Data" / "Runtime");
         Edif::documentFromDisk = false;

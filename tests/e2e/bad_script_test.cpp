@@ -3,8 +3,8 @@
 // missing module, a document beside the module, and `info`.
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 

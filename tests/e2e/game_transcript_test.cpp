@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -60,8 +61,9 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
     // script, with exit status 1.
     const std::size_t last =
         expected.size() < 2 ? std::string::npos : expected.rfind('\n', expected.size() - 2);
-    const bool refused =
-        expected.compare(last == std::string::npos ? 0 : last + 1, 9, "{\"error\"") == 0;
+    const std::string_view lastLine =
+        std::string_view(expected).substr(last == std::string::npos ? 0 : last + 1);
+    const bool refused = lastLine.rfind("{\"error\"", 0) == 0;
 
     test_support::DevserverProcess server(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED,
                                           KESTROVE_TEST_PORT);

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -53,7 +52,10 @@ protected:
         directory = test_support::MakeUniqueDirectory("ks-windows-files-");
         // A name outside the ANSI code page: only a wide path reaches it.
         file = directory / fs::path(L"caf\u00E9 \u4E2D.json");
-        std::ofstream(file, std::ios::binary) << "{\"a\":1}";
+        std::FILE* out = _wfopen(file.c_str(), L"wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("{\"a\":1}", out);
+        std::fclose(out);
     }
     void TearDown() override { fs::remove_all(directory); }
     WideString Wide(const fs::path& path) { return path.wstring(); }
