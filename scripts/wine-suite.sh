@@ -159,11 +159,12 @@ for game in "${games[@]}"; do
     expected=${game%.game}.expected
     options=()
     [[ $(head -n 1 "$game") == "# options: --trace" ]] && options=(--trace)
+    script=$(windows_path "$game")
     reset_service
     # Every game starts in a directory of its own, as a freshly unpacked game does.
     mkdir -p "$work/play-$name"
     (cd "$work/play-$name" && run_windows "$host_exe" "$work/$name.out" \
-        --module "$(windows_path "$module")" "${options[@]}" "$(windows_path "$game")")
+        --module "$(windows_path "$module")" "${options[@]}" "$script")
     status=$?
     # A transcript that ends in an error line is the host's refusal of the
     # script, with exit status 1; any other ends with status 0.
@@ -181,12 +182,15 @@ for game in "${games[@]}"; do
 done
 
 # --- 2. Windows paths, files, boxes and trace lines against the native build --------------
-# compare LABEL CASE: CASE.native and CASE.windows (each with its .stderr) must be equal.
+# compare LABEL CASE [--stderr]: CASE.native and CASE.windows must be equal, and with
+# --stderr their standard error streams too.
 compare() {
     local label=$1 case=$2
     {
         diff -u "$case.native" "$case.windows" &&
-            diff -u <(tr -d '\r' <"$case.native.stderr") <(tr -d '\r' <"$case.windows.stderr")
+            if [[ ${3:-} == --stderr ]]; then
+                diff -u <(tr -d '\r' <"$case.native.stderr") <(tr -d '\r' <"$case.windows.stderr")
+            fi
     } >"$case.diff" 2>&1
     record $? "$label, as the native build" "$case.diff"
 }
@@ -231,11 +235,12 @@ end
 action 1
 wait 0
 ' "$folder"
-    compare "the credentials file with $ends line ends" "$work/credentials-$ends"
+    compare "the credentials file with $ends line ends" "$work/credentials-$ends" --stderr
 done
 
 # The file actions: values from a missing file, a directory, a file with CR LF, a file
-# with a non-ASCII name; each stored value is read back.
+# with a non-ASCII name; each stored value is read back. Those that cannot be opened send
+# nothing and write one line on the standard error stream.
 folder=$work/files
 mkdir -p "$folder/a directory"
 printf 'line one\r\nline two\r\n' >"$folder/crlf.txt"
@@ -243,7 +248,7 @@ printf 'caf\xc3\xa9 value' >"$folder/caf"$'\xc3\xa9'".txt"
 play_both files 'property "Game ID" "1"
 property "Private Key" "demo-private-key"
 create
-on 16
+on 24
     expr 2
 end
 on 13
@@ -254,15 +259,15 @@ action 31 "missing" "no such file.txt"
 action 31 "directory" "a directory"
 frame 3
 action 31 "crlf" "crlf.txt"
-wait 16
+wait 24
 action 20 "crlf"
 wait 13
 action 31 "named" "caf\u00e9.txt"
-wait 16
+wait 24
 action 20 "named"
 wait 13
 ' "$folder"
-compare "the file actions (missing file, directory, CR LF, non-ASCII name)" "$work/files"
+compare "the file actions (missing file, directory, CR LF, non-ASCII name)" "$work/files" --stderr
 
 # An error box: a document beside the module that names a parameter type the framework
 # does not know.
@@ -287,6 +292,7 @@ printf 'property "Game ID" "1"\ncreate\nexpr 56\n' >"$boxes/game.game"
 (cd "$boxes" && run_windows "$host_exe" "$boxes.windows" \
     --module "$(windows_path "$boxes/windows/KestroveGameAPI.mfx")" "$(windows_path "$boxes/game.game")")
 grep -q '"box"' "$boxes.windows" || echo "no box was shown" >>"$boxes.windows"
+# (Standard error differs by design: the POSIX stand-in writes the box there as well.)
 compare "an error box" "$boxes"
 
 # The trace lines of a call, as Wine's debugger output channel carries them
@@ -301,14 +307,14 @@ for line in open(sys.argv[1]):
     if "trace" in entry:
         sys.stdout.write(entry["trace"])' "$traced.all" >"$traced.native"
 : >"$traced.native.stderr"
-(cd "$work" && WINEDEBUG=-all,+debugstr run_windows "$host_exe" "$traced.out" \
+(cd "$work" && WINEDEBUG=-all,warn+seh run_windows "$host_exe" "$traced.out" \
     --module "$(windows_path "$module")" "$(windows_path "$traced.game")")
-# Lines such as: 0024:trace:debugstr:OutputDebugStringA "KestroveGameAPI Action ID 2 start.\n"
+# Wine 8 writes each line as: 0024:warn:seh:OutputDebugStringA "KestroveGameAPI Action ID 2 start.\n"
 python3 -c 'import ast, re, sys
 for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
-    match = re.search(r"OutputDebugString[AW] (L?\".*\")\s*$", line)
+    match = re.search(r":OutputDebugStringA (\".*\")\s*$", line)
     if match:
-        sys.stdout.write(ast.literal_eval(match.group(1).lstrip("L")))' \
+        sys.stdout.write(ast.literal_eval(match.group(1)))' \
     "$traced.out.stderr" >"$traced.windows"
 : >"$traced.windows.stderr"
 [[ -s $traced.native ]] || echo "the native build wrote no trace lines" >>"$traced.windows"
@@ -399,8 +405,9 @@ while IFS= read -r reason; do
 done <build/windows/tests/not-under-wine.txt
 ctest --test-dir build/windows --output-on-failure -j 2 >"$work/ctest.log" 2>&1
 status=$?
-sed -n '/tests passed\|tests failed/,$p' "$work/ctest.log" | sed 's/^/    /'
-record $status "the GoogleTest programs under Wine (CTest)" "$work/ctest.log"
+grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$work/ctest.log" | sed 's/^/    /'
+grep -E '^\[  FAILED  \]|Failure$|^ +(Which is|Expected|Value of|Actual)' "$work/ctest.log" >"$work/ctest.failures"
+record $status "the GoogleTest programs under Wine (CTest)" "$work/ctest.failures"
 
 echo "wine: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

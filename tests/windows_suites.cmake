@@ -4,7 +4,7 @@ set(windows_test_dirs platform diagnostics document descriptors properties dispa
     extension services)
 set(windows_skipped_suites
     "devserver: tests the local service, which is built for Linux only"
-    "e2e: plays games with kestrove-host against the local service; scripts/wine-suite.sh plays the same games under Wine"
+    "e2e: plays games with kestrove-host against the local service, and scripts/wine-suite.sh plays the same games under Wine"
     "faults: needs the local service, which is built for Linux only"
     "load: needs the local service, which is built for Linux only"
     "host: starts kestrove-host and the local service as POSIX child processes"
@@ -18,8 +18,8 @@ set(windows_excluded_diagnostics_test
     Cases/ErrorBoxLengthTest.TextMustFitTheBox/LongestInTwoByteCharacters)
 set(windows_excluded_services_composition_test FileOnDisk.ReadsBytesAboveAsciiAndUtf8Names)
 list(APPEND windows_skipped_suites
-    "platform_text_conversion_test: 4 cases pin the POSIX stand-in's conversions; Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
-    "diagnostics_test: 3 cases expect the box's OK (1); without a display Wine's MessageBoxW gives -1 (the boxes' captions and texts are checked)"
+    "platform_text_conversion_test: 4 cases pin the POSIX stand-in's conversions, and Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
+    "diagnostics_test: 3 cases expect the box's OK (1), but without a display Wine's MessageBoxW gives -1 (the boxes' captions and texts are checked)"
     "services_composition_test: 1 case names its file in UTF-8 through the narrow C library, which Windows reads as ANSI (the Wine suite's file actions cover a non-ASCII name)")
 list(JOIN windows_skipped_suites "\n" windows_skipped_text)
 file(WRITE "${CMAKE_BINARY_DIR}/tests/not-under-wine.txt" "${windows_skipped_text}\n")

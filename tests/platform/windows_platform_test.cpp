@@ -80,6 +80,7 @@ TEST_F(WindowsFiles, OpensByWidePathWhileAnotherHandleWrites) {
     std::fclose(writer);
     EXPECT_EQ(std::string(content, read), "{\"a\":1}");
     EXPECT_EQ(platform::OpenFile(Wide(directory / "missing.json"), "rb"), nullptr);
+    EXPECT_EQ(platform::OpenFile(Wide(directory), "rb"), nullptr);
 }
 
 // windows_platform_test.rc gives this program resource "EDIF" 102 and string 720.
