@@ -42,10 +42,30 @@ if ! command -v unshare >/dev/null 2>&1; then
     exit 125
 fi
 if [[ ${1:-} == --check ]]; then
-    out=$(unshare --user --map-root-user --mount --fork "$0" --inside true 2>&1)
+    # A 32-bit x86 program of a few dozen bytes that only exits: it runs inside the
+    # namespace exactly when Wine's 32-bit programs will.
+    probe=$(mktemp)
+    trap 'rm -f "$probe"' EXIT
+    python3 - "$probe" <<'PYTHON'
+import struct, sys
+code = bytes([0xB8, 1, 0, 0, 0, 0x31, 0xDB, 0xCD, 0x80])  # exit(0) by int 0x80
+base, header, program = 0x08048000, 52, 32
+ident = b"\x7fELF" + bytes([1, 1, 1, 0]) + bytes(8)
+elf = ident + struct.pack("<HHIIIIIHHHHHH", 2, 3, 1, base + header + program, header, 0, 0,
+                          header, program, 1, 0, 0, 0)
+size = header + program + len(code)
+elf += struct.pack("<IIIIIIII", 1, 0, base, base, size, size, 5, 0x1000) + code
+with open(sys.argv[1], "wb") as out:
+    out.write(elf)
+PYTHON
+    chmod +x "$probe"
+    out=$(unshare --user --map-root-user --mount --fork "$0" --inside "$probe" 2>&1)
     status=$?
-    if [[ $status -ne 0 ]]; then
-        echo "${out:-in-wine-namespace: a user namespace cannot be made here}" | tail -n 1 >&2
+    if [[ $status -eq 125 || ( $status -ne 0 && -n $out ) ]]; then
+        echo "$out" | tail -n 1 >&2
+        exit 1
+    elif [[ $status -ne 0 ]]; then
+        echo "in-wine-namespace: qemu-i386 could not run a 32-bit program in the namespace" >&2
         exit 1
     fi
     exit 0

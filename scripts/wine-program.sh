@@ -16,8 +16,9 @@ export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine-prefix} WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # No display: windows fail to open instead of waiting, and Wine offers no downloads of its
 # Mono and Gecko add-ons. Wine takes the C locale for US English, whose ANSI code page is
-# 1252, on any machine whatever its language.
-export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C LC_ALL=C
+# 1252, on any machine whatever its language; its UTF-8 form makes Wine read the Unix
+# file names as UTF-8, so that a non-ASCII name on disk is the same name on both sides.
+export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
