@@ -183,13 +183,15 @@ done
 
 # --- 2. Windows paths, files, boxes and trace lines against the native build --------------
 # compare LABEL CASE [--stderr]: CASE.native and CASE.windows must be equal, and with
-# --stderr their standard error streams too.
+# --stderr the lines of their standard error streams too (in any order: request threads
+# write them).
 compare() {
     local label=$1 case=$2
     {
         diff -u "$case.native" "$case.windows" &&
             if [[ ${3:-} == --stderr ]]; then
-                diff -u <(tr -d '\r' <"$case.native.stderr") <(tr -d '\r' <"$case.windows.stderr")
+                diff -u <(tr -d '\r' <"$case.native.stderr" | sort) \
+                    <(tr -d '\r' <"$case.windows.stderr" | sort)
             fi
     } >"$case.diff" 2>&1
     record $? "$label, as the native build" "$case.diff"
