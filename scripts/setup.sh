@@ -91,14 +91,38 @@ if command -v npm >/dev/null 2>&1 &&
 fi
 # --- end of kestrove-devserver's part ---------------------------------------------------------
 
+# --- Wine ---------------------------------------------------------------------------
+# 32-bit Wine for the Windows module's tests, with 64-bit wine64 so that wineserver runs
+# natively, and qemu-user from bookworm-backports: these machines' kernels run no 32-bit
+# x86 code, so scripts/in-wine-namespace.sh has qemu-i386 run it (bookworm's own qemu 7.2
+# is too slow for Wine and breaks its threads).
 if [[ $want_wine -eq 1 ]]; then
-    if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null 2>&1; then
-        echo "setup: installing Wine (32-bit)"
+    wine_packages=(wine wine32:i386 wine64)
+    wine_missing=()
+    for p in "${wine_packages[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || wine_missing+=("$p")
+    done
+    if [[ ${#wine_missing[@]} -gt 0 ]]; then
+        echo "setup: installing ${wine_missing[*]}"
         if ! dpkg --print-foreign-architectures | grep -qx i386; then
             "${sudo_cmd[@]}" dpkg --add-architecture i386
             updated=0
         fi
         apt_update
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq wine wine32:i386 >/dev/null
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+            "${wine_missing[@]}" >/dev/null
+    fi
+    if ! dpkg -s qemu-user 2>/dev/null | grep -q '^Version: 1:[1-9][0-9]'; then
+        backports_list=/etc/apt/sources.list.d/kestrove-backports.sources
+        if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+            printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+                "${sudo_cmd[@]}" tee "$backports_list" >/dev/null
+            updated=0
+        fi
+        echo "setup: installing qemu-user from bookworm-backports"
+        apt_update
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+            -t bookworm-backports qemu-user >/dev/null
     fi
 fi
+# --- end of Wine --------------------------------------------------------------------------

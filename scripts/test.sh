@@ -23,8 +23,10 @@ debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
 
 run_flavour build/native "${debug[@]}"
 # The real Windows module: cross build, checks of the built file and the
-# archive, then the games under Wine with the native local service (skipped,
-# with one line, where Wine cannot run).
+# archive, then under Wine (its 32-bit code run by qemu-i386) every game against
+# the native local service, the Windows paths, files, boxes and trace lines, and
+# the cross-built GoogleTest programs. Where Wine cannot run, the suite says why
+# in one line and skips; under CI (CI set) it fails instead.
 echo "== build/windows"
 scripts/build-windows.sh
 scripts/check-windows-module.sh build/windows

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Plays the game scripts with the real Windows build under Wine: kestrove-host.exe
-# loads KestroveGameAPI.mfx with LoadLibrary and talks to kestrove-devserver,
-# which runs natively on loopback. The scripts and expected transcripts are the
-# ones the native end-to-end tests use, so the two builds must answer alike.
-# Then the module's search for its document and the test player's command line,
-# with real Windows paths.
-#   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must
-#                                                hold kestrove-devserver)
-# Skips, with one line saying why, where Wine cannot run 32-bit programs.
+# The real 32-bit Windows build under Wine, its 32-bit code run by qemu-i386 in a
+# namespace of its own (scripts/in-wine-namespace.sh):
+#   1. every game script of the end-to-end suite (examples/*.game, tests/e2e/*.game) played
+#      by kestrove-host.exe with KestroveGameAPI.mfx against the native kestrove-devserver
+#      on loopback, each transcript equal to the expected one the native tests also read;
+#   2. the module's Windows paths, files, boxes and trace lines, each compared with what the
+#      native build gives for the same case;
+#   3. the GoogleTest programs built with the cross compiler, through CTest.
+#   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
+#                                                kestrove-host and kestrove-devserver)
+# Where Wine cannot run it says why in one line and skips, or fails when CI is set.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,80 +29,71 @@ while [[ $# -gt 0 ]]; do
 done
 
 skip() {
+    if [[ -n ${CI:-} ]]; then
+        echo "windows: FAIL: $1; under CI the Wine suite must run"
+        exit 1
+    fi
     echo "windows: $1; skipping the Wine suite"
     exit 0
 }
 
+# --- outside the namespace: install, ask whether it can run, enter it ---------------------
+if [[ -z ${KESTROVE_WINE_NAMESPACE:-} ]]; then
+    log=$(mktemp)
+    scripts/setup.sh --wine >"$log" 2>&1 || skip "Wine could not be installed ($(tail -n 1 "$log"))"
+    rm -f "$log"
+    reason=$(scripts/in-wine-namespace.sh --check 2>&1) || skip "${reason#in-wine-namespace: }"
+    exec scripts/in-wine-namespace.sh "$0" --native-build "$native"
+fi
+
 work=$(mktemp -d)
 devserver_pid=
-stop_devserver() {
+export WINEPREFIX=$root/build/windows/wine-prefix
+cleanup() {
     if [[ -n $devserver_pid ]]; then
         kill -TERM "$devserver_pid" 2>/dev/null
         wait "$devserver_pid" 2>/dev/null
-        devserver_pid=
     fi
-}
-
-cleanup() {
-    stop_devserver
-    [[ -n ${WINEPREFIX:-} ]] && timeout 30 wineserver -k >/dev/null 2>&1
+    timeout 60 wineserver -k >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# --- can this machine run Wine at all? ------------------------------------------------
-# Wine's 32-bit loader is a 32-bit ELF program; a kernel without 32-bit support
-# refuses it. Asking with a few dozen bytes takes no time, where installing
-# Wine first would take minutes.
-python3 - "$work/elf32" <<'EOF'
-import struct, sys
-code = bytes([0xB8, 1, 0, 0, 0, 0x31, 0xDB, 0xCD, 0x80])  # exit(0) by int 0x80
-base, header, program = 0x08048000, 52, 32
-ident = b"\x7fELF" + bytes([1, 1, 1, 0]) + bytes(8)
-elf = ident + struct.pack("<HHIIIIIHHHHHH", 2, 3, 1, base + header + program, header, 0, 0,
-                          header, program, 1, 0, 0, 0)
-size = header + program + len(code)
-elf += struct.pack("<IIIIIIII", 1, 0, base, base, size, size, 5, 0x1000) + code
-with open(sys.argv[1], "wb") as out:
-    out.write(elf)
-EOF
-chmod +x "$work/elf32"
-timeout 10 "$work/elf32" >/dev/null 2>&1 || skip "Wine cannot run 32-bit programs on this machine"
-
-scripts/setup.sh --wine >"$work/setup.log" 2>&1 || skip "Wine could not be installed ($(tail -n 1 "$work/setup.log"))"
-
-export WINEPREFIX=$root/build/windows/wine-prefix WINEARCH=win32 WINEDEBUG=-all
-# No display: windows fail to open instead of waiting, and Wine offers no
-# downloads of its Mono and Gecko add-ons. Wine takes the C locale for US
-# English, whose ANSI code page is 1252, on any machine whatever its language.
-export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C LC_ALL=C
-unset DISPLAY WAYLAND_DISPLAY
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    timeout 600 wine wineboot --init >"$work/wineboot.log" 2>&1 ||
-        skip "Wine could not make its prefix in $WINEPREFIX"
-fi
-timeout 120 wine cmd /c exit >/dev/null 2>&1 || skip "Wine cannot start programs here"
+wine_program=$root/scripts/wine-program.sh
+# One wineboot per prefix; one wineserver for the whole run.
+timeout 900 "$wine_program" cmd /c exit >"$work/boot.log" 2>&1 ||
+    skip "Wine cannot start programs here ($(tail -n 1 "$work/boot.log"))"
+wineserver -p >/dev/null 2>&1
 
 # --- what the suite plays ----------------------------------------------------------------
-scripts/build-windows.sh --e2e --no-pack >"$work/build.log" 2>&1 || {
+scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
     cat "$work/build.log"
-    echo "windows: the cross build failed"
+    echo "windows: FAIL: the cross build failed"
     exit 1
 }
 host_exe=$root/build/windows/tools/host/kestrove-host.exe
 module=$root/build/windows/e2e-module/KestroveGameAPI.mfx
 document=$root/build/windows/resources/KestroveGameAPI.json
-devserver=$native/tools/devserver/kestrove-devserver
+native_host=$root/$native/tools/host/kestrove-host
+native_module=$root/$native/e2e-module/KestroveGameAPI.mfx
+devserver=$root/$native/tools/devserver/kestrove-devserver
 seed=tools/devserver/seed-demo.json
 port=$(sed -n 's/^KESTROVE_TEST_PORT:STRING=//p' build/windows/CMakeCache.txt)
-if [[ ! -x $devserver ]]; then
-    echo "windows: $devserver is missing; build the native tree first"
+native_port=$(sed -n 's/^KESTROVE_TEST_PORT:STRING=//p' "$native/CMakeCache.txt")
+for program in "$devserver" "$native_host" "$native_module"; do
+    if [[ ! -f $program ]]; then
+        echo "windows: FAIL: $program is missing; build the native tree first"
+        exit 1
+    fi
+done
+if [[ $port != "$native_port" ]]; then
+    echo "windows: FAIL: the Windows build talks to port $port, the native one to $native_port"
     exit 1
 fi
 
 passed=0
 failed=0
-record() {  # record RESULT LABEL [LOG]
+record() { # record RESULT LABEL [LOG]
     if [[ $1 -eq 0 ]]; then
         passed=$((passed + 1))
         echo "windows: ok: $2"
@@ -118,34 +111,44 @@ windows_path() {
     printf 'Z:%s' "${absolute//\//\\}"
 }
 
-start_devserver() {
-    "$devserver" --memory --seed "$seed" --host 127.0.0.1 --port "$port" \
-        --base-url "http://127.0.0.1:$port" >"$work/devserver.log" 2>&1 &
-    devserver_pid=$!
-    for _ in $(seq 100); do
-        grep -q 'listening on' "$work/devserver.log" && return 0
-        kill -0 "$devserver_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "kestrove-devserver did not come up on 127.0.0.1:$port (is the port taken?)" \
-        >>"$work/devserver.log"
-    stop_devserver
-    return 1
+# One local service for every game, set back to its seed before each.
+"$devserver" --memory --seed "$seed" --host 127.0.0.1 --port "$port" \
+    --base-url "http://127.0.0.1:$port" >"$work/devserver.log" 2>&1 &
+devserver_pid=$!
+for _ in $(seq 100); do
+    grep -q 'listening on' "$work/devserver.log" && break
+    sleep 0.1
+done
+grep -q 'listening on' "$work/devserver.log" || {
+    cat "$work/devserver.log"
+    echo "windows: FAIL: kestrove-devserver did not come up on 127.0.0.1:$port (is the port taken?)"
+    exit 1
+}
+reset_service() {
+    python3 -c 'import sys, urllib.request
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], data=b"", method="POST"), timeout=30)' \
+        "http://127.0.0.1:$port/_dev/reset"
 }
 
 # kestrove-host.exe writes its lines in text mode; the transcripts are compared
 # without the carriage returns, which JSON strings never hold unescaped.
-run_host() {  # run_host PROGRAM OUTPUT ARGS...
+run_windows() { # run_windows PROGRAM OUTPUT ARGS...
     local program=$1 output=$2
     shift 2
-    timeout 300 wine "$program" "$@" >"$output.raw" 2>"$output.stderr"
+    timeout 300 "$wine_program" "$program" "$@" >"$output.raw" 2>"$output.stderr"
     local status=$?
     tr -d '\r' <"$output.raw" >"$output"
     return $status
 }
+run_native() { # run_native PROGRAM OUTPUT ARGS...
+    local program=$1 output=$2
+    shift 2
+    timeout 300 "$program" "$@" >"$output" 2>"$output.stderr"
+}
 
-# --- the end-to-end games ------------------------------------------------------------------
-# Each game has its expected transcript beside it, as the native tests read them.
+# --- 1. the end-to-end games ---------------------------------------------------------------
+# Each game has its expected transcript beside it, as the native tests read them. A game
+# whose first line is "# options: --trace" is played with --trace.
 games=()
 for game in examples/*.game tests/e2e/*.game; do
     [[ -f $game && -f ${game%.game}.expected ]] && games+=("$game")
@@ -153,57 +156,175 @@ done
 [[ ${#games[@]} -gt 0 ]] || record 1 "no game scripts with expected transcripts were found"
 for game in "${games[@]}"; do
     name=$(basename "${game%.game}")
-    log=$work/$name.log
-    : >"$log"
-    if ! start_devserver; then
-        record 1 "$game: local service" "$work/devserver.log"
-        continue
-    fi
+    expected=${game%.game}.expected
+    options=()
+    [[ $(head -n 1 "$game") == "# options: --trace" ]] && options=(--trace)
+    script=$(windows_path "$game")
+    reset_service
     # Every game starts in a directory of its own, as a freshly unpacked game does.
     mkdir -p "$work/play-$name"
-    script=$(windows_path "$game")
-    (cd "$work/play-$name" && run_host "$host_exe" "$work/$name.out" \
-        --module "$(windows_path "$module")" "$script")
+    (cd "$work/play-$name" && run_windows "$host_exe" "$work/$name.out" \
+        --module "$(windows_path "$module")" "${options[@]}" "$script")
     status=$?
-    stop_devserver
-    expected=${game%.game}.expected
     # A transcript that ends in an error line is the host's refusal of the
     # script, with exit status 1; any other ends with status 0.
     want=0
     tail -n 1 "$expected" | grep -q '^{"error"' && want=1
-    if diff -u "$expected" "$work/$name.out" >"$log" && [[ $status -eq $want ]]; then
-        record 0 "$game under Wine equals ${expected}"
+    if diff -u "$expected" "$work/$name.out" >"$work/$name.log" && [[ $status -eq $want ]]; then
+        record 0 "$game under Wine equals $expected"
     else
         {
             echo "exit status $status, expected $want"
             sed 's/^/stderr: /' "$work/$name.out.stderr"
-        } >>"$log"
-        record 1 "$game under Wine equals ${expected}" "$log"
+        } >>"$work/$name.log"
+        record 1 "$game under Wine equals $expected" "$work/$name.log"
     fi
 done
 
-# Trace lines reach the host through the debugger-output seam, in a game that
-# plays to its end.
-traced=
-for game in "${games[@]}"; do
-    tail -n 1 "${game%.game}.expected" | grep -q '^{"error"' || {
-        traced=$game
-        break
-    }
-done
-if [[ -n $traced ]] && start_devserver; then
-    script=$(windows_path "$traced")
-    (cd "$work" && run_host "$host_exe" "$work/traced.out" --trace \
-        --module "$(windows_path "$module")" "$script")
-    stop_devserver
-    grep -q '"trace": *"KestroveGameAPI Action ID [0-9]* start\.\\n"' "$work/traced.out"
-    record $? "trace lines under Wine" "$work/traced.out"
-fi
+# --- 2. Windows paths, files, boxes and trace lines against the native build --------------
+# compare LABEL CASE [--stderr]: CASE.native and CASE.windows must be equal, and with
+# --stderr the lines of their standard error streams too (in any order: request threads
+# write them).
+compare() {
+    local label=$1 case=$2
+    {
+        diff -u "$case.native" "$case.windows" &&
+            if [[ ${3:-} == --stderr ]]; then
+                diff -u <(tr -d '\r' <"$case.native.stderr" | sort) \
+                    <(tr -d '\r' <"$case.windows.stderr" | sort)
+            fi
+    } >"$case.diff" 2>&1
+    record $? "$label, as the native build" "$case.diff"
+}
 
-# --- the document on disk and the test player ----------------------------------------------
-# Copies of the shipped document that tell themselves apart by their identifier
-# and their one dependency, which `kestrove-host info` shows.
-make_document() {  # make_document MARK PATH
+# play_both CASE SCRIPT_TEXT [FILES_DIR]: the script played by both builds, each in a
+# fresh copy of FILES_DIR as its working directory, against a freshly reset service.
+play_both() {
+    local case=$work/$1 script=$2 files=${3:-}
+    for build in native windows; do
+        rm -rf "$case.$build.dir"
+        mkdir -p "$case.$build.dir"
+        [[ -n $files ]] && cp -a "$files/." "$case.$build.dir/"
+        printf '%s' "$script" >"$case.game"
+        reset_service
+        if [[ $build == native ]]; then
+            (cd "$case.$build.dir" && run_native "$native_host" "$case.native" \
+                --module "$native_module" "$case.game")
+        else
+            (cd "$case.$build.dir" && run_windows "$host_exe" "$case.windows" \
+                --module "$(windows_path "$module")" "$(windows_path "$case.game")")
+        fi
+        echo "exit status $?" >>"$case.$build"
+    done
+}
+
+# The credentials file in the game's folder, with LF and with CR LF line ends.
+for ends in lf crlf; do
+    folder=$work/credentials-$ends
+    mkdir -p "$folder"
+    line_end=$'\n'
+    [[ $ends == crlf ]] && line_end=$'\r\n'
+    printf "Kestrove credentials${line_end}Alice${line_end}alice-token${line_end}" \
+        >"$folder/.ks-credentials"
+    play_both "credentials-$ends" 'property "Game ID" "1"
+property "Private Key" "demo-private-key"
+create
+on 0
+    expr 2
+    expr 4
+    expr 5
+end
+action 1
+wait 0
+' "$folder"
+    compare "the credentials file with $ends line ends" "$work/credentials-$ends" --stderr
+done
+
+# The file actions: values from a missing file, a directory, a file with CR LF, a file
+# with a non-ASCII name; each stored value is read back. Those that cannot be opened send
+# nothing and write one line on the standard error stream.
+folder=$work/files
+mkdir -p "$folder/a directory"
+printf 'line one\r\nline two\r\n' >"$folder/crlf.txt"
+printf 'caf\xc3\xa9 value' >"$folder/caf"$'\xc3\xa9'".txt"
+play_both files 'property "Game ID" "1"
+property "Private Key" "demo-private-key"
+create
+on 24
+    expr 2
+end
+on 13
+    expr 2
+    expr 42
+end
+action 31 "missing" "no such file.txt"
+action 31 "directory" "a directory"
+frame 3
+action 31 "crlf" "crlf.txt"
+wait 24
+action 20 "crlf"
+wait 13
+action 31 "named" "caf\u00e9.txt"
+wait 24
+action 20 "named"
+wait 13
+' "$folder"
+compare "the file actions (missing file, directory, CR LF, non-ASCII name)" "$work/files" --stderr
+
+# An error box: a document beside the module that names a parameter type the framework
+# does not know.
+boxes=$work/boxes
+python3 - "$document" "$boxes" <<'EOF'
+import json, os, sys
+source, target = sys.argv[1:]
+data = open(source, "rb").read()
+marker, _, text = data.partition(b"\n")
+root = json.loads(text)
+root["UK English"]["Actions"][30]["Parameters"][0][0] = "Bogus"
+for build in ("native", "windows"):
+    os.makedirs(os.path.join(target, build), exist_ok=True)
+    with open(os.path.join(target, build, "KestroveGameAPI.json"), "wb") as out:
+        out.write(marker + b"\n" + json.dumps(root, separators=(",", ":")).encode())
+EOF
+cp "$native_module" "$boxes/native/"
+cp "$module" "$boxes/windows/"
+printf 'property "Game ID" "1"\ncreate\nexpr 56\n' >"$boxes/game.game"
+(cd "$boxes" && run_native "$native_host" "$boxes.native" \
+    --module "$boxes/native/KestroveGameAPI.mfx" "$boxes/game.game")
+(cd "$boxes" && run_windows "$host_exe" "$boxes.windows" \
+    --module "$(windows_path "$boxes/windows/KestroveGameAPI.mfx")" "$(windows_path "$boxes/game.game")")
+grep -q '"box"' "$boxes.windows" || echo "no box was shown" >>"$boxes.windows"
+# (Standard error differs by design: the POSIX stand-in writes the box there as well.)
+compare "an error box" "$boxes"
+
+# The trace lines of a call, as Wine's debugger output channel carries them
+# (OutputDebugString), against the native build's --trace lines.
+traced=$work/traced
+printf 'create\naction 2 "Gary"\nexpr 6\n' >"$traced.game"
+(cd "$work" && run_native "$native_host" "$traced.all" --trace \
+    --module "$native_module" "$traced.game")
+python3 -c 'import json, sys
+for line in open(sys.argv[1]):
+    entry = json.loads(line)
+    if "trace" in entry:
+        sys.stdout.write(entry["trace"])' "$traced.all" >"$traced.native"
+: >"$traced.native.stderr"
+(cd "$work" && WINEDEBUG=-all,warn+seh run_windows "$host_exe" "$traced.out" \
+    --module "$(windows_path "$module")" "$(windows_path "$traced.game")")
+# Wine 8 writes each line as: 0024:warn:seh:OutputDebugStringA "KestroveGameAPI Action ID 2 start.\n"
+python3 -c 'import ast, re, sys
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    match = re.search(r":OutputDebugStringA (\".*\")\s*$", line)
+    if match:
+        sys.stdout.write(ast.literal_eval(match.group(1)))' \
+    "$traced.out.stderr" >"$traced.windows"
+: >"$traced.windows.stderr"
+[[ -s $traced.native ]] || echo "the native build wrote no trace lines" >>"$traced.windows"
+compare "the trace lines of a call on the debugger output" "$traced"
+
+# The document on disk. Copies of the shipped document that tell themselves apart by their
+# identifier and their one dependency, which `kestrove-host info` shows.
+make_document() { # make_document MARK PATH
     python3 - "$document" "$1" "$2" <<'EOF'
 import json, sys
 source, mark, target = sys.argv[1:]
@@ -217,59 +338,78 @@ with open(target, "wb") as out:
 EOF
 }
 
-# A module beside X.EN.json, X.FR.json and X.json: English wins for a program
-# without string 720.
-beside=$work/beside
-mkdir -p "$beside"
-cp "$module" "$beside/KestroveGameAPI.mfx"
-make_document ENEN "$beside/KestroveGameAPI.EN.json"
-make_document FRFR "$beside/KestroveGameAPI.FR.json"
-make_document XJSN "$beside/KestroveGameAPI.json"
-run_host "$host_exe" "$work/beside.out" info --module "$(windows_path "$beside/KestroveGameAPI.mfx")"
-grep -q 'ENEN' "$work/beside.out" && ! grep -q 'XJSN\|FRFR' "$work/beside.out" &&
-    grep -q 'KestroveGameAPI\.json' "$work/beside.out"
-record $? "module beside X.EN.json and X.json reads X.EN.json" "$work/beside.out"
+# info_both CASE NATIVE_HOST NATIVE_MODULE WINDOWS_HOST WINDOWS_MODULE [ARGS...]
+info_both() {
+    local case=$work/$1
+    run_native "$2" "$case.native" info --module "$3"
+    echo "exit status $?" >>"$case.native"
+    local windows_host=$4 windows_module=$5
+    shift 5
+    run_windows "$windows_host" "$case.windows" info --module "$(windows_path "$windows_module")" "$@"
+    echo "exit status $?" >>"$case.windows"
+}
 
-# Only X.json, in the program's Data/Runtime directory.
-app=$work/app
-mkdir -p "$app/Data/Runtime" "$work/alone"
-cp "$host_exe" "$app/kestrove-host.exe"
-cp "$module" "$work/alone/KestroveGameAPI.mfx"
-make_document DRDR "$app/Data/Runtime/KestroveGameAPI.json"
-run_host "$app/kestrove-host.exe" "$work/runtime.out" info \
-    --module "$(windows_path "$work/alone/KestroveGameAPI.mfx")"
-grep -q 'DRDR' "$work/runtime.out"
-record $? "module alone finds X.json in the program's Data/Runtime" "$work/runtime.out"
+# A module beside X.EN.json, X.FR.json and X.json: English wins for a program without
+# string 720.
+for build in native windows; do
+    mkdir -p "$work/beside-$build"
+    make_document ENEN "$work/beside-$build/KestroveGameAPI.EN.json"
+    make_document FRFR "$work/beside-$build/KestroveGameAPI.FR.json"
+    make_document XJSN "$work/beside-$build/KestroveGameAPI.json"
+done
+cp "$native_module" "$work/beside-native/"
+cp "$module" "$work/beside-windows/"
+info_both beside "$native_host" "$work/beside-native/KestroveGameAPI.mfx" \
+    "$host_exe" "$work/beside-windows/KestroveGameAPI.mfx"
+grep -q ENEN "$work/beside.windows" || echo "X.EN.json was not read" >>"$work/beside.windows"
+compare "a module beside X.EN.json, X.FR.json and X.json reads X.EN.json" "$work/beside"
 
-# Nothing on disk beside the module or the program: the module's own resource,
+# Only X.json, in the program's Data/Runtime folder.
+for build in native windows; do
+    mkdir -p "$work/app-$build/Data/Runtime" "$work/alone-$build"
+    make_document DRDR "$work/app-$build/Data/Runtime/KestroveGameAPI.json"
+done
+cp "$native_host" "$work/app-native/"
+cp "$host_exe" "$work/app-windows/"
+cp "$native_module" "$work/alone-native/"
+cp "$module" "$work/alone-windows/"
+info_both runtime "$work/app-native/kestrove-host" "$work/alone-native/KestroveGameAPI.mfx" \
+    "$work/app-windows/kestrove-host.exe" "$work/alone-windows/KestroveGameAPI.mfx"
+grep -q DRDR "$work/runtime.windows" || echo "Data/Runtime was not searched" >>"$work/runtime.windows"
+compare "a module alone finds X.json in the program's Data/Runtime" "$work/runtime"
+
+# Nothing on disk beside the module or the program: the module's own resource EDIF 102,
 # which must tell the runtime what the native build's embedded copy tells it.
-run_host "$host_exe" "$work/resource.out" info --module "$(windows_path "$module")"
-"$native/tools/host/kestrove-host" info --module "$native/module/KestroveGameAPI.mfx" \
-    >"$work/resource.native" 2>/dev/null
-diff -u "$work/resource.native" "$work/resource.out" >"$work/resource.diff"
-record $? "module without a document on disk reads resource EDIF 102 as the native one does" \
-    "$work/resource.diff"
+info_both resource "$native_host" "$native_module" "$host_exe" "$module"
+compare "a module without a document on disk reads resource EDIF 102" "$work/resource"
 
-# The test player: a program named stdrt.exe in a folder ending in .tmp, given
-# the game's path after /SF. The game file's string 720 is 1036, so the module
-# takes French; the path holds a blank so that the command line quotes it.
+# The test player: a program named stdrt.exe in a folder ending in .tmp, given the game's
+# path after /SF. The game file's string 720 is 1036, so the module takes French; the path
+# holds a blank so that the command line quotes it. (Only Windows files carry string
+# tables, so there is no native build to compare with.)
 player=$work/player.tmp
 games_dir="$work/test games"
 mkdir -p "$player" "$games_dir"
 cp "$host_exe" "$player/stdrt.exe"
-cat >"$work/language.rc" <<'EOF'
-STRINGTABLE
-BEGIN
-    720, "1036"
-END
-EOF
+printf 'STRINGTABLE\nBEGIN\n    720, "1036"\nEND\n' >"$work/language.rc"
 i686-w64-mingw32-windres "$work/language.rc" -O coff -o "$work/language.o" &&
     i686-w64-mingw32-gcc-posix -shared -nostdlib -Wl,-e,0 -o "$games_dir/g.mfa" \
         "$work/language.o" >"$work/player.out" 2>&1 &&
-    run_host "$player/stdrt.exe" "$work/player.out" info \
-        --module "$(windows_path "$beside/KestroveGameAPI.mfx")" /SF "$(windows_path "$games_dir/g.mfa")"
-grep -q 'FRFR' "$work/player.out"
-record $? "test player with /SF takes the language of the game's string 720" "$work/player.out"
+    run_windows "$player/stdrt.exe" "$work/player.out" info \
+        --module "$(windows_path "$work/beside-windows/KestroveGameAPI.mfx")" \
+        /SF "$(windows_path "$games_dir/g.mfa")"
+grep -q FRFR "$work/player.out"
+record $? "the test player with /SF takes the language of the game's string 720" "$work/player.out"
+
+# --- 3. the GoogleTest programs of the cross build -------------------------------------------
+while IFS= read -r reason; do
+    [[ -n $reason ]] && echo "windows: not under Wine: $reason"
+done <build/windows/tests/not-under-wine.txt
+ctest --test-dir build/windows --output-on-failure -j 2 >"$work/ctest.log" 2>&1
+status=$?
+grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$work/ctest.log" | sed 's/^/    /'
+grep -E '^\[  FAILED  \]|Failure$|^ +(Which is|Expected|Value of|Actual)' "$work/ctest.log" >"$work/ctest.failures"
+record $status "the GoogleTest programs under Wine (CTest)" "$work/ctest.failures"
 
 echo "wine: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

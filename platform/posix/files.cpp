@@ -12,7 +12,15 @@ bool IsExistingFile(const WideString& path) {
 
 std::FILE* OpenFile(const WideString& path, const char* mode) {
     // POSIX files are shared for reading and writing anyway.
-    return std::fopen(WideToUtf8(path).c_str(), mode);
+    std::FILE* file = std::fopen(WideToUtf8(path).c_str(), mode);
+    // POSIX opens a directory for reading, Windows does not: refuse it as Windows does, so
+    // that a game naming a folder meets the same failure on both.
+    struct stat status {};
+    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 }  // namespace platform

@@ -71,7 +71,7 @@ TEST(RunningApplicationPathTest, IsThisProgramOutsideTheTestPlayer) {
     EXPECT_EQ(Edif::RunningApplicationPath(), executable);
     EXPECT_EQ(Edif::RunningApplicationPath(Edif::kPathTestPlayer), executable);
     EXPECT_EQ(Edif::RunningApplicationPath(Edif::kPathDirectoryOnly),
-              executable.substr(0, executable.rfind(WIDE('/'))));
+              executable.substr(0, executable.find_last_of(WIDE("\\/"))));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"
 #include "tests/document/observed_boxes.h"
+#include "tests/support/unique_directory.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ class DocumentLoad : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Edif::sdk, nullptr);
-        std::string pattern = (fs::path(testing::TempDir()) / "kestrove-load-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = test_support::MakeUniqueDirectory("kestrove-load-");
         fs::create_directories(root / "module");
         fs::create_directories(root / "exe" / "Data" / "Runtime");
         Edif::documentFromDisk = false;

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "sdk/document_search.h"
+#include "tests/support/unique_directory.h"
 
 namespace {
 
@@ -110,9 +111,7 @@ TEST(DocumentSearch, SkipsPathsLongerThanTheSystemAllows) {
 
 TEST(DocumentSearch, OnARealTreeADirectoryDoesNotCount) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::path(testing::TempDir()) / "kestrove-search-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = test_support::MakeUniqueDirectory("kestrove-search-");
     fs::create_directories(root / "module" / "X.EN.json");  // a directory, not a file
     fs::create_directories(root / "exe" / "Data" / "Runtime");
     std::ofstream(root / "exe" / "Data" / "Runtime" / "X.EN.json") << "{}";
@@ -122,8 +121,8 @@ TEST(DocumentSearch, OnARealTreeADirectoryDoesNotCount) {
         FindDocumentOnDisk(W((root / "module" / "X.mfx").string()), W((root / "exe").string()),
                            "EN", &platform::IsExistingFile);
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(platform::WideToUtf8(*found),
-              (root / "exe" / "Data" / "Runtime" / "X.EN.json").string());
+    // The search joins with '/', which Windows takes as well.
+    EXPECT_EQ(platform::WideToUtf8(*found), (root / "exe").string() + "/Data/Runtime/X.EN.json");
     fs::remove_all(root);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -44,21 +45,36 @@ std::vector<std::string> GamesWithTranscripts() {
 
 class GameTranscript : public testing::TestWithParam<std::string> {};
 
+// A game whose first line is "# options: --trace" is played with kestrove-host's
+// --trace, so that its transcript holds the module's trace lines.
+std::vector<std::string> HostOptions(const std::string& script) {
+    if (script.rfind("# options: --trace\n", 0) == 0) {
+        return {"--trace"};
+    }
+    return {};
+}
+
 TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
     const std::string game = GetParam();
     const std::string expected = ReadFile(fs::path(game).replace_extension(".expected").string());
     // A transcript that ends in an error line is the host's refusal of the
     // script, with exit status 1.
-    const std::size_t last = expected.rfind('\n', expected.size() - 2);
-    const bool refused =
-        expected.compare(last == std::string::npos ? 0 : last + 1, 9, "{\"error\"") == 0;
+    const std::size_t last =
+        expected.size() < 2 ? std::string::npos : expected.rfind('\n', expected.size() - 2);
+    const std::string_view lastLine =
+        std::string_view(expected).substr(last == std::string::npos ? 0 : last + 1);
+    const bool refused = lastLine.rfind("{\"error\"", 0) == 0;
 
     test_support::DevserverProcess server(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED,
                                           KESTROVE_TEST_PORT);
     // The game runs in a folder of its own, as a freshly unpacked game does.
     ScratchDirectory folder;
-    const ProgramRun run = RunProgram(
-        {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH, game}, folder.path());
+    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH};
+    for (std::string& option : HostOptions(ReadFile(game))) {
+        args.push_back(std::move(option));
+    }
+    args.push_back(game);
+    const ProgramRun run = RunProgram(args, folder.path());
     EXPECT_EQ(run.out, expected) << "stderr:\n" << run.err;
     EXPECT_EQ(run.status, refused ? 1 : 0) << run.err;
 }

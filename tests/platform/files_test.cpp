@@ -47,6 +47,11 @@ TEST_F(FilesTest, OpensByWidePath) {
     EXPECT_EQ(platform::OpenFile(platform::Utf8ToWide(directory + "/missing.json"), "rb"), nullptr);
 }
 
+// As on Windows, where a directory cannot be opened as a file.
+TEST_F(FilesTest, DoesNotOpenADirectory) {
+    EXPECT_EQ(platform::OpenFile(platform::Utf8ToWide(directory), "rb"), nullptr);
+}
+
 TEST(ResourcesTest, NoEmbeddedTableMeansNoResource) {
     std::string bytes = "untouched";
     EXPECT_FALSE(platform::LoadModuleResource("EDIF", 102, &bytes));

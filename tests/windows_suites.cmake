@@ -1,0 +1,25 @@
+# The suites built with the cross compiler and run under Wine, and why each other one is
+# not: scripts/wine-suite.sh prints every reason as one line.
+set(windows_test_dirs platform diagnostics document descriptors properties dispatch exports
+    extension services)
+set(windows_skipped_suites
+    "devserver: tests the local service, which is built for Linux only"
+    "e2e: plays games with kestrove-host against the local service, and scripts/wine-suite.sh plays the same games under Wine"
+    "faults: needs the local service, which is built for Linux only"
+    "load: needs the local service, which is built for Linux only"
+    "host: starts kestrove-host and the local service as POSIX child processes"
+    "reference: checks docs/ with Python, nothing of the module")
+# Test cases whose expectations hold only on POSIX, by program.
+set(windows_excluded_platform_text_conversion_test
+    Cases/Utf8ToWideTest.Converts/OverlongThreeBytes Cases/Utf8ToWideTest.Converts/EncodedSurrogate
+    Cases/Utf8ToWideTest.Converts/AboveUnicode Cases/WideToAnsiTest.ConvertsToWindows1252/UnassignedByte)
+set(windows_excluded_diagnostics_test
+    ErrorBoxTest.CaptionCarriesTheObjectsName Cases/ErrorBoxLengthTest.TextMustFitTheBox/Longest
+    Cases/ErrorBoxLengthTest.TextMustFitTheBox/LongestInTwoByteCharacters)
+set(windows_excluded_services_composition_test FileOnDisk.ReadsBytesAboveAsciiAndUtf8Names)
+list(APPEND windows_skipped_suites
+    "platform_text_conversion_test: 4 cases pin the POSIX stand-in's conversions, and Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
+    "diagnostics_test: 3 cases expect the box's OK (1), but without a display Wine's MessageBoxW gives -1 (the boxes' captions and texts are checked)"
+    "services_composition_test: 1 case names its file in UTF-8 through the narrow C library, which Windows reads as ANSI (the Wine suite's file actions cover a non-ASCII name)")
+list(JOIN windows_skipped_suites "\n" windows_skipped_text)
+file(WRITE "${CMAKE_BINARY_DIR}/tests/not-under-wine.txt" "${windows_skipped_text}\n")
