@@ -7,7 +7,8 @@
 #include <httplib.h>
 
 #include "extension/extension.h"
-#include "extension/md5.h"
+#include "md5/md5.h"
+#include "platform/unicode.h"
 #include "sdk/diagnostics.h"
 
 namespace {
@@ -16,15 +17,14 @@ namespace {
 // except those that would break the request line: a blank, a control or a byte
 // above 0x7F, which can only come from a game ID typed into the property.
 std::string WireTarget(const std::string& signedTarget) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string wire;
     wire.reserve(signedTarget.size());
     for (const char c : signedTarget) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
             wire.push_back('%');
-            wire.push_back(kHex[byte >> 4]);
-            wire.push_back(kHex[byte & 0x0F]);
+            wire.push_back(platform::kUpperHexDigits[byte >> 4]);
+            wire.push_back(platform::kUpperHexDigits[byte & 0x0F]);
         } else {
             wire.push_back(c);
         }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/sdk.h"
 
 namespace Edif {

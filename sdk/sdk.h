@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "sdk/json_document.h"
-#include "sdk/link.h"
+#include "sdk/document/json_document.h"
+#include "sdk/linked_member.h"
 #include "sdk/runtime.h"
 
 namespace Edif {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "extension/md5.h"
+#include "md5/md5.h"
 #include "tests/devserver/devserver_fixture.h"
 
 namespace devserver_test {

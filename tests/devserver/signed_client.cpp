@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "extension/md5.h"
+#include "md5/md5.h"
 
 namespace devserver_test {
 

@@ -10,9 +10,9 @@
 #include "platform/platform.h"
 #include "probe_object.h"
 #include "sdk/dispatch.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
+#include "sdk/hosted_object.h"
 #include "sdk/module_state.h"
-#include "sdk/object_hooks.h"
 #include "sdk/sdk.h"
 #include "tools/host/observation.h"
 #include "tools/host/stand_in_runtime.h"
@@ -112,14 +112,15 @@ protected:
         Edif::LinkExpression(5, Bind<&Probe::ExpressionInts>());
 
         object = runtime.NewObjectRecord();
-        probe = static_cast<Probe*>(Edif::CreateObject(object, nullptr, nullptr));
+        Edif::InstallHostedObject(&ProbeObject());
+        probe = static_cast<Probe*>(ProbeObject().create(object, nullptr, nullptr));
         object->extension = probe;
-        probe->bridge.owner = probe;
         ObservationLog::Clear();
     }
 
     void TearDown() override {
-        Edif::DestroyObject(probe);
+        ProbeObject().destroy(probe);
+        Edif::InstallHostedObject(nullptr);
         framework.reset();
         platform::SetObserver(nullptr);
     }

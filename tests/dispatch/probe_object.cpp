@@ -1,8 +1,4 @@
-// The framework's hooks for the probe: in this test program the probe is the
-// hosted object.
 #include "probe_object.h"
-
-#include "sdk/object_hooks.h"
 
 namespace dispatch_test {
 
@@ -59,23 +55,22 @@ float Probe::ExpressionFloat(float value, int times) {
 
 }  // namespace dispatch_test
 
-namespace Edif {
+namespace dispatch_test {
+namespace {
 
-using dispatch_test::Probe;
-
-void* CreateObject(fusion::ObjectRecord* objectRecord, fusion::EditData*, void*) {
+void* Create(fusion::ObjectRecord* objectRecord, fusion::EditData*, void*) {
     return new Probe(objectRecord);
 }
 
-void DestroyObject(void* object) {
+void Destroy(void* object) {
     delete static_cast<Probe*>(object);
 }
 
-std::int16_t HandleObject(void*) {
+std::int16_t HandleFrame(void*) {
     return 0;
 }
 
-HostBridge& BridgeOf(void* object) {
+Edif::HostBridge& Bridge(void* object) {
     return static_cast<Probe*>(object)->bridge;
 }
 
@@ -93,4 +88,17 @@ std::intptr_t UnlinkedExpression(void* object, int number) {
     return 0;
 }
 
-}  // namespace Edif
+// The probe links its members by hand, number by number, so that the rules of
+// dispatch can be tried with members the document does not describe.
+constexpr Edif::HostedObject kProbeObject = {
+    &Create,         &Destroy,           &HandleFrame,        &Bridge,
+    &UnlinkedAction, &UnlinkedCondition, &UnlinkedExpression, nullptr,
+};
+
+}  // namespace
+
+const Edif::HostedObject& ProbeObject() {
+    return kProbeObject;
+}
+
+}  // namespace dispatch_test

@@ -10,6 +10,7 @@
 
 #include "platform/text.h"
 #include "sdk/host_bridge.h"
+#include "sdk/hosted_object.h"
 #include "sdk/runtime.h"
 
 namespace dispatch_test {
@@ -48,5 +49,9 @@ public:
 private:
     void Record(std::initializer_list<std::intptr_t> slots);
 };
+
+// The framework's door for the probe, which a test installs in place of the
+// module's object.
+const Edif::HostedObject& ProbeObject();
 
 }  // namespace dispatch_test

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "extension/base_url.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ class DeliveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.SetHandler(core_test::AnswerWithRequestNumber);
-        SetTestBaseUrl(server.WideBaseUrl());
+        SetServiceBaseUrl(server.WideBaseUrl());
     }
-    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+    void TearDown() override { SetServiceBaseUrl(WIDE("http://127.0.0.1:1")); }
 
     test_support::LoopbackServer server;
 };
@@ -154,7 +154,7 @@ TEST_F(DeliveryTest, Condition31ComesOnlyFromEvaluatedConditions) {
 }
 
 TEST_F(DeliveryTest, AnUnreachableServerStillGeneratesTheCondition) {
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     HostedExtension hosted;
     StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
     ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(29) == 1; }));

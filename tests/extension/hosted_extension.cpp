@@ -7,7 +7,7 @@
 #include <httplib.h>
 
 #include "platform/platform.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 namespace core_test {
 
@@ -97,7 +97,6 @@ HostedExtension::HostedExtension(std::vector<std::uint8_t>* editData)
         record, editData ? reinterpret_cast<fusion::EditData*>(editData->data()) : nullptr,
         nullptr);
     record->extension = ext.get();
-    ext->bridge.owner = ext.get();
     runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
         return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
     });

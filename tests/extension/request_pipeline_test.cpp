@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "extension/base_url.h"
 #include "extension/extension.h"
-#include "extension/md5.h"
 #include "extension/url_encode.h"
+#include "md5/md5.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(SignRequest, NothingInTheSignatureVariesWithTime) {
 
 class SendRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTestBaseUrl(server.WideBaseUrl()); }
-    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+    void SetUp() override { SetServiceBaseUrl(server.WideBaseUrl()); }
+    void TearDown() override { SetServiceBaseUrl(WIDE("http://127.0.0.1:1")); }
 
     // What the object must put on the request line for `pathAndQuery`: the
     // signed text, with the signature over base URL + path + key.
@@ -135,7 +135,7 @@ TEST_F(SendRequestTest, AnHttpErrorStatusIsAnOrdinaryAnswer) {
 }
 
 TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     HostedExtension hosted;
     const auto answer = hosted.ext->SendRequest(WIDE("/api/game/v1_2/trophies/?game_id=1"),
                                                 RequestType::FetchTrophies);

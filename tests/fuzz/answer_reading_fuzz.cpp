@@ -22,9 +22,9 @@
 #include "extension/api_response.h"
 #include "extension/extension.h"
 #include "extension/parse_response.h"
-#include "extension/registration.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/sdk.h"
+#include "services/registration.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/stand_in_runtime.h"
 
@@ -52,7 +52,6 @@ struct HostedObject {
         ext = std::make_unique<Extension>(
             record, reinterpret_cast<fusion::EditData*>(editData.data()), nullptr);
         record->extension = ext.get();
-        ext->bridge.owner = ext.get();
     }
 
     fusion::ModuleInterface moduleInterface{};
@@ -120,10 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int kIndexes[] = {0, 1, 2, -1, INT_MIN, INT_MAX};
     std::vector<int> indexes(std::begin(kIndexes), std::end(kIndexes));
     indexes.push_back(extraIndex);
-    for (const Edif::LinkedMember& member : ExtensionLinkTables().expressions) {
-        if (!member) {
-            continue;
-        }
+    for (const Edif::Link& link : ExtensionLinks().expressions) {
+        const Edif::LinkedMember& member = link.member;
         for (const int index : indexes) {
             std::intptr_t slots[Edif::kMaxParams] = {};
             for (int i = 0; i < member.paramCount; ++i) {

@@ -1,6 +1,6 @@
 #include "tools/devserver/avatar_url.h"
 
-#include "extension/md5.h"
+#include "md5/md5.h"
 
 #ifndef KESTROVE_AVATAR_HOST
 #error "KESTROVE_AVATAR_HOST must name the avatar image host"

@@ -1,6 +1,6 @@
 #include "tools/devserver/signature_check.h"
 
-#include "extension/md5.h"
+#include "md5/md5.h"
 
 namespace kestrove::devserver {
 

@@ -1,4 +1,4 @@
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 #include <charconv>
 #include <cstdarg>
@@ -9,7 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "sdk/json_value.h"
+#include "platform/unicode.h"
+#include "sdk/document/json_value.h"
 
 namespace Edif::json {
 namespace {
@@ -59,46 +60,6 @@ bool IsLetter(char c) {
 }
 bool IsWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-void AppendUtf8(std::string* out, std::uint32_t code) {
-    if (code < 0x80) {
-        out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(std::uint32_t code) {
-    return code >= 0xD800 && code <= 0xDBFF;
-}
-bool IsLowSurrogate(std::uint32_t code) {
-    return code >= 0xDC00 && code <= 0xDFFF;
 }
 
 // Lines count from 1 on the line after the marker; characters count from 1 at
@@ -341,7 +302,7 @@ bool Reader::ReadString(std::string* out) {
             continue;
         }
         if (pendingHigh != 0) {
-            AppendUtf8(out, kReplacementCharacter);
+            platform::AppendUtf8(*out, platform::kReplacementCharacter);
             pendingHigh = 0;
         }
         if (c == '"') {
@@ -366,29 +327,29 @@ bool Reader::ReadEscape(std::string* out, const char* quote, std::uint32_t* pend
         if (!ReadHexCode(quote, &code)) {
             return false;
         }
-        if (IsHighSurrogate(code)) {
+        if (platform::IsHighSurrogate(code)) {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
             }
             *pendingHigh = code;
-        } else if (IsLowSurrogate(code)) {
+        } else if (platform::IsLowSurrogate(code)) {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, 0x10000 + ((*pendingHigh - 0xD800) << 10) + (code - 0xDC00));
+                platform::AppendUtf8(*out, platform::CombineSurrogates(*pendingHigh, code));
             } else {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
             }
             *pendingHigh = 0;
         } else {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
                 *pendingHigh = 0;
             }
-            AppendUtf8(out, code);
+            platform::AppendUtf8(*out, code);
         }
         return true;
     }
     if (*pendingHigh != 0) {
-        AppendUtf8(out, kReplacementCharacter);
+        platform::AppendUtf8(*out, platform::kReplacementCharacter);
         *pendingHigh = 0;
     }
     switch (e) {
@@ -424,7 +385,7 @@ bool Reader::ReadHexCode(const char* quote, std::uint32_t* code) {
                          position.column);
             return false;
         }
-        const int digit = HexValue(*p_);
+        const int digit = platform::HexDigitValue(*p_);
         if (digit < 0) {
             const Position position = Locate(p_);
             WriteMessage(error_, "Invalid character value `%s` (at line %d, char %d)",
