@@ -44,14 +44,14 @@ WideString Extension::SignRequest(const WideString& pathAndQuery,
 }
 
 std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQuery,
-                                                    RequestType type) {
+                                                    RequestType type,
+                                                    const ConfigSnapshot& config) {
     // Made before anything else, so that every later failure (an unreachable
     // host, a time-out, running out of memory while the body is read) still
     // leaves an answer of the request's type.
     auto response = std::make_unique<ApiResponse>(type);
     try {
         response->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Unknown);
-        const ConfigSnapshot config = Config();
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
         // One client per request, at the library's defaults but for the path
         // encoding; it is closed when this returns, so no connection is reused.
@@ -63,25 +63,4 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     } catch (...) {
     }
     return response;
-}
-
-void Extension::SendAndPost(RequestType type, std::int32_t conditionId,
-                            const std::function<WideString(const ConfigSnapshot&)>& compose) {
-    std::unique_ptr<ApiResponse> response;
-    try {
-        const WideString pathAndQuery = compose(Config());
-        response = SendRequest(pathAndQuery, type);
-    } catch (...) {
-        // Even a request that could not be composed ends in an answer, so that
-        // the game's condition for it still fires.
-        try {
-            response = std::make_unique<ApiResponse>(type);
-        } catch (...) {
-            return;
-        }
-    }
-    try {
-        PostResponse(std::move(response), conditionId);
-    } catch (...) {
-    }
 }

@@ -1,56 +1,33 @@
 #include "services/registration.h"
 
+#include <iterator>
 #include <vector>
 
 #include "extension/extension.h"
+#include "services/requests.h"
 
 using Edif::Bind;
 
 namespace {
 
-constexpr Edif::Link kActions[] = {
-    {0, Bind<&Extension::Authenticate>()},
-    {1, Bind<&Extension::AuthenticateFromFile>()},
+// The actions that send no request; every other action is linked from its
+// request's description.
+constexpr Edif::Link kActionsWithoutRequest[] = {
     {2, Bind<&Extension::SetGuestName>()},
-    {3, Bind<&Extension::FetchUserByName>()},
-    {4, Bind<&Extension::FetchUserById>()},
-    {5, Bind<&Extension::OpenSession>()},
-    {6, Bind<&Extension::PingSession>()},
-    {7, Bind<&Extension::PingSessionWithStatus>()},
-    {8, Bind<&Extension::CheckSession>()},
-    {9, Bind<&Extension::CloseSession>()},
-    {10, Bind<&Extension::AddScore>()},
-    {11, Bind<&Extension::AddGuestScore>()},
-    {12, Bind<&Extension::FetchRank>()},
-    {13, Bind<&Extension::FetchScores>()},
-    {14, Bind<&Extension::FetchScoreTables>()},
-    {15, Bind<&Extension::FetchTrophy>()},
-    {16, Bind<&Extension::FetchAllTrophies>()},
-    {17, Bind<&Extension::FetchAchievedTrophies>()},
-    {18, Bind<&Extension::AchieveTrophy>()},
-    {19, Bind<&Extension::RevokeTrophy>()},
-    {20, Bind<&Extension::FetchGameData>()},
-    {21, Bind<&Extension::GetGameDataKeys>()},
-    {22, Bind<&Extension::RemoveGameData>()},
-    {23, Bind<&Extension::SetGameData>()},
-    {24, Bind<&Extension::UpdateGameData>()},
-    {25, Bind<&Extension::FetchPlayerData>()},
-    {26, Bind<&Extension::GetPlayerDataKeys>()},
-    {27, Bind<&Extension::RemovePlayerData>()},
-    {28, Bind<&Extension::SetPlayerData>()},
-    {29, Bind<&Extension::UpdatePlayerData>()},
     {30, Bind<&Extension::WriteUnusedFileActionNote>()},
-    {31, Bind<&Extension::SetGameDataFromFile>()},
-    {32, Bind<&Extension::UpdateGameDataFromFile>()},
     {33, Bind<&Extension::WriteUnusedFileActionNote>()},
-    {34, Bind<&Extension::SetPlayerDataFromFile>()},
-    {35, Bind<&Extension::UpdatePlayerDataFromFile>()},
-    {36, Bind<&Extension::FetchFriends>()},
-    {37, Bind<&Extension::FetchTime>()},
     {38, Bind<&Extension::SetGameId>()},
     {39, Bind<&Extension::SetPrivateKey>()},
-    {40, Bind<&Extension::FetchScoresAsPlayer>()},
 };
+
+std::vector<Edif::Link> ActionRows() {
+    std::vector<Edif::Link> rows(std::begin(kActionsWithoutRequest),
+                                 std::end(kActionsWithoutRequest));
+    for (const RequestDescription* request : requests::kAll) {
+        rows.push_back({request->action, request->member});
+    }
+    return rows;
+}
 
 constexpr Edif::Link kExpressions[] = {
     {0, Bind<&Extension::GetResponseJson>()},
@@ -113,14 +90,14 @@ constexpr Edif::Link kExpressions[] = {
     {57, Bind<&Extension::GetPrivateKey>()},
 };
 
-constexpr int kRequestConditions = 31;  // 0 to 30 each stand for one kind of answer
-
+// Conditions 0 to 30 each stand for one kind of answer; 31 for any.
 std::vector<Edif::Link> ConditionRows() {
+    constexpr int kAny = ConditionNumber(Condition::AnyRequestFinished);
     std::vector<Edif::Link> rows;
-    for (int number = 0; number < kRequestConditions; ++number) {
+    for (int number = 0; number < kAny; ++number) {
         rows.push_back({number, Bind<&Extension::RequestFinished>()});
     }
-    rows.push_back({kRequestConditions, Bind<&Extension::AnyRequestFinished>()});
+    rows.push_back({kAny, Bind<&Extension::AnyRequestFinished>()});
     return rows;
 }
 
@@ -162,8 +139,9 @@ constexpr Edif::HostedObject kExtensionObject = {
 }  // namespace
 
 Edif::LinkTables ExtensionLinks() {
+    static const std::vector<Edif::Link> actions = ActionRows();
     static const std::vector<Edif::Link> conditions = ConditionRows();
-    return {kActions, conditions, kExpressions};
+    return {actions, conditions, kExpressions};
 }
 
 const Edif::HostedObject& ExtensionObject() {
