@@ -1,12 +1,11 @@
 // Signing and sending one request. What is sent is what is signed: the
-// client's own path encoding is off, so a plus sign that the percent-encoder
-// wrote for a blank reaches the service as a plus sign.
+// transport does not encode the path again, so a plus sign that the
+// percent-encoder wrote for a blank reaches the service as a plus sign.
 #include <cstdint>
 #include <string>
 
-#include <httplib.h>
-
 #include "extension/extension.h"
+#include "extension/transport.h"
 #include "md5/md5.h"
 #include "platform/unicode.h"
 #include "sdk/diagnostics.h"
@@ -47,19 +46,14 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
                                                     RequestType type,
                                                     const ConfigSnapshot& config) {
     // Made before anything else, so that every later failure (an unreachable
-    // host, a time-out, running out of memory while the body is read) still
-    // leaves an answer of the request's type.
+    // host, a time-out, running out of memory) still leaves an answer of the
+    // request's type.
     auto response = std::make_unique<ApiResponse>(type);
     try {
-        response->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Unknown);
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        // One client per request, at the library's defaults but for the path
-        // encoding; it is closed when this returns, so no connection is reused.
-        httplib::Client client(Edif::WideToAnsi(config.baseUrl));
-        client.set_url_encode(false);
-        if (client.is_valid()) {
-            *response->result = client.Get(target);
-        }
+        response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
+    } catch (const std::exception& error) {
+        response->result.error = error.what();
     } catch (...) {
     }
     return response;

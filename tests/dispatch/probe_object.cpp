@@ -1,5 +1,7 @@
 #include "probe_object.h"
 
+#include <stdexcept>
+
 namespace dispatch_test {
 
 Probe::Probe(fusion::ObjectRecord* objectRecord)
@@ -36,6 +38,11 @@ bool Probe::ConditionTruth() {
     return result != 0;
 }
 
+bool Probe::ConditionThrows() {
+    Record({});
+    throw std::runtime_error("probe failure");
+}
+
 std::intptr_t Probe::ExpressionInts(int a, int b) {
     Record({a, b});
     return result;
@@ -45,6 +52,11 @@ const WideChar* Probe::ExpressionText(const WideChar* text, int skip) {
     Record({skip});
     const WideString value(text);
     return bridge.CopyString(WideStringView(value).substr(static_cast<std::size_t>(skip)));
+}
+
+const WideChar* Probe::ExpressionThrows(int index) {
+    Record({index});
+    throw std::runtime_error("probe failure");
 }
 
 float Probe::ExpressionFloat(float value, int times) {

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <thread>
 
-#include <httplib.h>
-
 #include "platform/platform.h"
 #include "sdk/document/json_document.h"
 
@@ -24,18 +22,14 @@ WideString Wide(std::string_view utf8) {
 }
 
 std::unique_ptr<ApiResponse> AnswerWithBody(RequestType type, std::string body) {
-    auto response = std::make_unique<httplib::Response>();
-    response->status = 200;
-    response->body = std::move(body);
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result =
-        std::make_unique<httplib::Result>(std::move(response), httplib::Error::Success);
+    answer->result.reply = HttpReply{200, {}, std::move(body)};
     return answer;
 }
 
 std::unique_ptr<ApiResponse> AnswerWithoutResponse(RequestType type) {
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Connection);
+    answer->result.error = "Could not establish connection";
     return answer;
 }
 

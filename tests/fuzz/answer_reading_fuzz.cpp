@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "extension/api_response.h"
@@ -70,14 +69,10 @@ HostedObject& Object() {
 std::unique_ptr<ApiResponse> Answer(RequestType type, std::string_view body, bool withResponse) {
     auto answer = std::make_unique<ApiResponse>(type);
     if (!withResponse) {
-        answer->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Connection);
+        answer->result.error = "Could not establish connection";
         return answer;
     }
-    auto response = std::make_unique<httplib::Response>();
-    response->status = 200;
-    response->body.assign(body.data(), body.size());
-    answer->result =
-        std::make_unique<httplib::Result>(std::move(response), httplib::Error::Success);
+    answer->result.reply = HttpReply{200, {}, std::string(body)};
     return answer;
 }
 
