@@ -13,6 +13,11 @@ namespace Edif {
 
 enum class EntryKind { Action, Condition, Expression };
 
+// "action", "condition" or "expression", as messages name the kind.
+const char* KindName(EntryKind kind);
+// The same with a capital letter, to begin a line.
+const char* KindTitle(EntryKind kind);
+
 // Code of an action or condition parameter type; 0 after an error box when the
 // name matches nothing. *isFloat tells whether the runtime passes a float.
 std::uint16_t ParamsCode(std::string_view typeName, bool* isFloat);

@@ -16,30 +16,6 @@
 namespace Edif {
 namespace {
 
-const char* KindName(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Action:
-            return "action";
-        case EntryKind::Condition:
-            return "condition";
-        case EntryKind::Expression:
-            break;
-    }
-    return "expression";
-}
-
-const char* KindTitle(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Action:
-            return "Action";
-        case EntryKind::Condition:
-            return "Condition";
-        case EntryKind::Expression:
-            break;
-    }
-    return "Expression";
-}
-
 // One call from the runtime, found out step by step; what is known when a
 // member throws decides the neutral result.
 struct Call {

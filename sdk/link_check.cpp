@@ -12,18 +12,6 @@
 namespace Edif {
 namespace {
 
-const char* KindTitle(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::Action:
-            return "Action";
-        case EntryKind::Condition:
-            return "Condition";
-        case EntryKind::Expression:
-            break;
-    }
-    return "Expression";
-}
-
 const char* ValueWords(ValueKind kind) {
     switch (kind) {
         case ValueKind::None:
