@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "sdk/document/json_document.h"
 #include "sdk/exports.h"
-#include "sdk/json_document.h"
 #include "sdk/sdk.h"
 
 KESTROVE_EXPORT int FUSION_API Initialize(fusion::ModuleInterface* moduleInterface, int quiet);

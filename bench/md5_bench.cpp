@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "extension/md5.h"
+#include "md5/md5.h"
 
 extern char** environ;
 

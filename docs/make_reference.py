@@ -1,23 +1,32 @@
 #!/usr/bin/env python3
-"""Writes docs/reference.md from the definition document (resources/kestrove.json)
-and docs/reference-table.json, which says for each action what it sends, its
-answer kind and its condition, and for each expression what it reads.
+"""Writes docs/reference.md from the definition document (resources/kestrove.json),
+the request descriptions of the code and docs/reference-table.json.
 
-    make_reference.py DOCUMENT TABLE OUTPUT [--compare COMMITTED]
+    make_reference.py DOCUMENT TABLE REQUEST_PROGRAM OUTPUT [--compare COMMITTED]
+
+REQUEST_PROGRAM is kestrove-request-table, which prints every request's
+description (services/requests.h) as JSON: what each action that sends a
+request sends, its path, its answer kind and its condition come from there. The
+table adds what the code cannot say: the actions without a request, a note on
+what an authentication sends, the conditions' meanings and what each expression
+reads.
 
 With --compare, also compares OUTPUT with COMMITTED and fails, showing the
-difference, when they differ. Fails as well when the table misses an action or
-expression of the document, so that the reference cannot fall behind it.
+difference, when they differ. Fails as well when an action or expression of the
+document is described nowhere, or twice, so that the reference cannot fall
+behind the document or the code.
 """
 import difflib
 import json
+import subprocess
 import sys
 
 HEADER = """\
 # KestroveGameAPI reference
 
-<!-- Made by docs/make_reference.py from resources/kestrove.json and
-     docs/reference-table.json; edit those and rebuild, not this file. -->
+<!-- Made by docs/make_reference.py from resources/kestrove.json, the request
+     descriptions in services/requests.h and docs/reference-table.json; edit
+     those and rebuild, not this file. -->
 
 KestroveGameAPI is a runtime object for Fusion games ("Kestrove API" in the
 editor) that talks to the Kestrove game-services web API. A game calls its
@@ -114,16 +123,91 @@ def number_list(numbers):
     return ", ".join(parts) if parts else "none"
 
 
-def make(document, table):
+def parameter_phrases(parameters):
+    """The query parameters as the reference names them, in order; a run of
+    integers left out for -1 shares one remark."""
+    phrases = []
+    i = 0
+    while i < len(parameters):
+        parameter = parameters[i]
+        rule = parameter["rule"]
+        if rule == "integer_unless_minus_one":
+            run = [parameter["name"]]
+            while i + len(run) < len(parameters) and parameters[i + len(run)]["rule"] == rule:
+                run.append(parameters[i + len(run)]["name"])
+            remark = "(each left out for -1)" if len(run) > 1 else "(left out for -1)"
+            phrases.append(", ".join(run) + " " + remark)
+            i += len(run)
+            continue
+        if rule == "text_unless_empty":
+            phrases.append(parameter["name"] + " (left out when empty)")
+        elif rule == "file_content":
+            phrases.append(parameter["name"] + " (the file's whole content)")
+        elif rule == "fixed":
+            phrases.append(parameter["name"] + "=" + parameter["value"])
+        else:
+            phrases.append(parameter["name"])
+        i += 1
+    return phrases
+
+
+def sends(request, note):
+    """What a request sends after game_id, from its description; `note` says
+    where an identity that the request stores first comes from."""
+    identity = request["identity"]
+    phrases = parameter_phrases(request["parameters"])
+    if identity == "player":
+        head = "username, user_token" + (": " + note if note else " (the stored identity)")
+        return ", ".join([head] + phrases)
+    if identity == "guest":
+        return ", ".join(["guest (the stored guest name)"] + phrases)
+    if identity == "player_or_guest":
+        return ("username, user_token when both are stored, else guest when a guest name is "
+                "stored; " + ", ".join(phrases))
+    return ", ".join(phrases) or "nothing more"
+
+
+def action_rows(count, requests, table):
+    """Each action's row: from its request's description, or from the table
+    for an action without a request."""
+    described = {}
+    for request in requests:
+        if request["action"] in described:
+            raise SystemExit(f"action {request['action']} has two request descriptions")
+        described[request["action"]] = request
+    rows = {}
+    faults = []
+    for number in range(count):
+        entry = table["actions"].get(str(number))
+        request = described.pop(number, None)
+        if request is None:
+            if entry is None or "sends" not in entry:
+                faults.append(f"action {number} is described nowhere")
+                continue
+            rows[number] = {"path": None, "sends": entry["sends"], "answer": None,
+                            "condition": None}
+        else:
+            if entry is not None and "sends" in entry:
+                faults.append(f"action {number} is described twice")
+            note = entry.get("note") if entry else None
+            rows[number] = {"path": request["path"], "sends": sends(request, note),
+                            "answer": request["answer"], "condition": request["condition"]}
+    faults += [f"action {n} of the code is not in the document" for n in sorted(described)]
+    if faults:
+        raise SystemExit("; ".join(faults))
+    return rows
+
+
+def make(document, table, code):
     language = list(document.values())[-1]
     actions = language.get("Actions", [])
     conditions = language.get("Conditions", [])
     expressions = language.get("Expressions", [])
-    kinds = table["answer_kinds"]
+    kinds = code["answer_kinds"]
+    rows = action_rows(len(actions), code["requests"], table)
 
-    missing = [f"action {n}" for n in range(len(actions)) if str(n) not in table["actions"]]
-    missing += [f"expression {n}" for n in range(len(expressions))
-                if str(n) not in table["expressions"]]
+    missing = [f"expression {n}" for n in range(len(expressions))
+               if str(n) not in table["expressions"]]
     if missing:
         raise SystemExit("docs/reference-table.json does not describe " + ", ".join(missing))
 
@@ -132,9 +216,9 @@ def make(document, table):
         if expression["reads"] not in (None, "any"):
             readers.setdefault(expression["reads"], []).append(int(number))
     fired_by = {}
-    for number, action in table["actions"].items():
+    for number, action in rows.items():
         if action["condition"] is not None:
-            fired_by.setdefault(action["condition"], []).append(int(number))
+            fired_by.setdefault(action["condition"], []).append(number)
 
     out = [HEADER]
     out.append("## Actions\n")
@@ -145,7 +229,7 @@ def make(document, table):
                " | Condition | Read with expressions |")
     out.append("|---|---|---|---|---|---|---|---|")
     for number, entry in enumerate(actions):
-        row = table["actions"][str(number)]
+        row = rows[number]
         answer = row["answer"]
         out.append("| " + " | ".join(cell(c) for c in [
             number,
@@ -166,7 +250,7 @@ def make(document, table):
     for number, entry in enumerate(conditions):
         meaning = table["conditions"].get(str(number), entry.get("Description", ""))
         actions_firing = fired_by.get(number, [])
-        answer_kinds = sorted({table["actions"][str(a)]["answer"] for a in actions_firing})
+        answer_kinds = sorted({rows[a]["answer"] for a in actions_firing})
         if number == len(conditions) - 1 and not actions_firing:
             fired, kind = "any request (with its own condition tested)", "any"
         else:
@@ -194,19 +278,21 @@ def make(document, table):
 
 
 def main(argv):
-    if len(argv) not in (4, 6) or (len(argv) == 6 and argv[4] != "--compare"):
+    if len(argv) not in (5, 7) or (len(argv) == 7 and argv[5] != "--compare"):
         print(__doc__, file=sys.stderr)
         return 2
-    text = make(load(argv[1]), load(argv[2]))
-    with open(argv[3], "w", encoding="utf-8", newline="\n") as out:
+    code = json.loads(subprocess.run([argv[3]], check=True, capture_output=True,
+                                     encoding="utf-8").stdout)
+    text = make(load(argv[1]), load(argv[2]), code)
+    with open(argv[4], "w", encoding="utf-8", newline="\n") as out:
         out.write(text)
-    if len(argv) == 6:
-        with open(argv[5], encoding="utf-8") as committed:
+    if len(argv) == 7:
+        with open(argv[6], encoding="utf-8") as committed:
             current = committed.read()
         if current != text:
             sys.stdout.writelines(difflib.unified_diff(
-                current.splitlines(True), text.splitlines(True), argv[5], argv[3]))
-            print(f"\n{argv[5]} is out of date; copy {argv[3]} over it.")
+                current.splitlines(True), text.splitlines(True), argv[6], argv[4]))
+            print(f"\n{argv[6]} is out of date; copy {argv[4]} over it.")
             return 1
     return 0
 

@@ -1,6 +1,5 @@
 #include "extension/api_response.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "extension/parse_response.h"
@@ -10,9 +9,7 @@ ApiResponse::ApiResponse(RequestType type) : type(type) {}
 ApiResponse::~ApiResponse() = default;
 
 const std::string* ApiResponse::Body() const {
-    if (!result || !*result)
-        return nullptr;
-    return &result->value().body;
+    return result.reply ? &result.reply->body : nullptr;
 }
 
 const nlohmann::json* ApiResponse::Parsed() const {

@@ -1,5 +1,5 @@
-// One finished request: its kind, the HTTP client's result, and the condition
-// that its delivery generates.
+// One finished request: its kind, what the transport brought back, and the
+// condition that its delivery generates.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "extension/request_type.h"
-
-namespace httplib {
-class Result;
-}
+#include "extension/transport.h"
 
 struct ApiResponse {
     explicit ApiResponse(RequestType type);
@@ -28,7 +25,7 @@ struct ApiResponse {
     const nlohmann::json* Parsed() const;
 
     RequestType type;
-    std::unique_ptr<httplib::Result> result;  // null until SendRequest fills it
+    TransportResult result;  // no reply until SendRequest fills it
     std::int32_t conditionId = 0;
     bool trigger = false;
 

@@ -51,22 +51,13 @@ void Extension::StoreUserToken(WideString encodedUserToken) {
 }
 
 void Extension::SetGuestName(const WideChar* text) {
-    try {
-        Assign(guestName, UrlEncode(TextOrEmpty(text)));
-    } catch (...) {
-    }
+    Assign(guestName, UrlEncode(TextOrEmpty(text)));
 }
 
 void Extension::SetGameId(const WideChar* text) {
-    try {
-        Assign(gameId, UrlEncode(TextOrEmpty(text)));
-    } catch (...) {
-    }
+    Assign(gameId, UrlEncode(TextOrEmpty(text)));
 }
 
 void Extension::SetPrivateKey(const WideChar* text) {
-    try {
-        Assign(privateKey, UrlEncode(TextOrEmpty(text)));
-    } catch (...) {
-    }
+    Assign(privateKey, UrlEncode(TextOrEmpty(text)));
 }

@@ -7,7 +7,7 @@
 #include "extension/extension.h"
 #include "sdk/diagnostics.h"
 
-void Extension::StartRequest(std::function<void()> worker) {
+void Extension::StartThread(std::function<void()> work) {
     try {
         auto finished = std::make_shared<std::atomic<bool>>(false);
         // The slot is made first: once a thread runs, it must end up in the
@@ -15,11 +15,11 @@ void Extension::StartRequest(std::function<void()> worker) {
         threads.emplace_back();
         try {
             threads.back().finished = finished;
-            threads.back().thread = std::thread([work = std::move(worker), finished] {
+            threads.back().thread = std::thread([work = std::move(work), finished] {
                 try {
                     work();
                 } catch (...) {
-                    // Nothing escapes a request thread.
+                    // Nothing escapes a request thread: it has no caller to go to.
                 }
                 finished->store(true, std::memory_order_release);
             });
@@ -85,11 +85,16 @@ std::int32_t Extension::DeliverResponses() {
     return 0;
 }
 
+// Conditions 0 to 30 are triggered: the runtime evaluates one only while
+// delivery generates it for an answer that has just become current, so it is
+// always true; the game's events then read that answer. Evaluating one of them
+// is also what raises condition 31, once per evaluation.
 bool Extension::RequestFinished() {
-    bridge.GenerateEvent(31);
+    bridge.GenerateEvent(ConditionNumber(Condition::AnyRequestFinished));
     return true;
 }
 
+// Raised only from RequestFinished, that is only when an answer has come.
 bool Extension::AnyRequestFinished() {
     return true;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "extension/base_url.h"
-#include "extension/registration.h"
 #include "sdk/properties.h"
 
 namespace {
@@ -21,7 +20,6 @@ Extension::Extension(fusion::ObjectRecord* objectRecord, fusion::EditData* editD
       objectRecord(objectRecord),
       bridge(objectRecord),
       baseUrl(ServiceBaseUrl()) {
-    LinkExtensionMembers();
     // Stored as typed: only the setter actions encode.
     gameId = Edif::GetPropertyStr(PropertyBlock(editData), 0);
     privateKey = Edif::GetPropertyStr(PropertyBlock(editData), 1);

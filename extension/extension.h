@@ -14,13 +14,14 @@
 #include <thread>
 
 #include "extension/api_response.h"
+#include "extension/request_description.h"
 #include "extension/request_type.h"
 #include "platform/text.h"
 #include "sdk/host_bridge.h"
 #include "sdk/runtime.h"
 
 // A consistent copy of the configuration strings, taken in one go by a request
-// thread before it composes and signs its request.
+// thread; the request is composed and signed from this one copy.
 struct ConfigSnapshot {
     WideString baseUrl;
     WideString gameId;
@@ -56,18 +57,21 @@ public:
 
     // --- Request pipeline ---
     WideString SignRequest(const WideString& pathAndQuery, const ConfigSnapshot& config) const;
+    // Signs with `config`, the snapshot the request was composed from, and sends.
     // Never throws and never returns null.
-    std::unique_ptr<ApiResponse> SendRequest(const WideString& pathAndQuery, RequestType type);
-    // Composes with `compose` from a fresh configuration snapshot, sends and posts
-    // the answer with `conditionId`: the body of almost every request worker.
-    void SendAndPost(RequestType type, std::int32_t conditionId,
-                     const std::function<WideString(const ConfigSnapshot&)>& compose);
+    std::unique_ptr<ApiResponse> SendRequest(const WideString& pathAndQuery, RequestType type,
+                                             const ConfigSnapshot& config);
 
     // --- Background requests and delivery ---
-    // Starts `worker` on a request thread of its own. The worker must own copies
-    // of the action's parameters. A thread that cannot be started is reported in
-    // a warning trace line; nothing is queued.
-    void StartRequest(std::function<void()> worker);
+    // The one way a request starts. On a thread of its own it takes one
+    // configuration snapshot, runs the description's preparation, composes,
+    // signs and sends from that snapshot, and posts the answer with the
+    // description's condition. `arguments` are copies of the action's own.
+    void StartRequest(const RequestDescription& request, RequestArguments arguments);
+    // Runs `work` on a thread of its own, kept until it is joined: the thread of
+    // every request, and of actions 30 and 33, which send nothing. A thread that
+    // cannot be started is reported in a warning trace line; nothing runs.
+    void StartThread(std::function<void()> work);
     void PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId);
     std::int32_t DeliverResponses();
     bool RequestFinished();     // conditions 0 to 30
@@ -208,6 +212,8 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
     };
+    // The body of a request thread started by StartRequest.
+    void RunRequest(const RequestDescription& request, RequestArguments& arguments);
     // Joins threads whose worker has finished, so that a long game does not
     // accumulate thread objects. Main thread.
     void ReapFinishedThreads();

@@ -1,11 +1,10 @@
 // Expressions 0 to 6, 56 and 57, and the access to the current answer that
-// every answer-reading expression shares. None of them throws or changes the
-// current answer; anything unreadable gives the empty text.
+// every answer-reading expression shares. None of them changes the current
+// answer; anything unreadable gives the empty text.
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
 #include "extension/extension.h"
-#include "extension/guarded_member.h"
 #include "sdk/diagnostics.h"
 
 const nlohmann::json* Extension::ReadAnswer(RequestType type) const {
@@ -37,14 +36,12 @@ const WideChar* AnswerText(Extension& ext, const nlohmann::json& value) {
 }  // namespace
 
 const WideChar* Extension::GetResponseJson() {
-    return GuardText(*this, [this] {
-        const nlohmann::json* root = ReadAnyAnswer();
-        if (!root)
-            return EmptyText();
-        // Depth is bounded when the body is parsed, so the recursive dump is safe.
-        return TextResult(
-            Edif::Utf8ToWide(root->dump(4, ' ', false, nlohmann::json::error_handler_t::replace)));
-    });
+    const nlohmann::json* root = ReadAnyAnswer();
+    if (!root)
+        return EmptyText();
+    // Depth is bounded when the body is parsed, so the recursive dump is safe.
+    return TextResult(
+        Edif::Utf8ToWide(root->dump(4, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
 const WideChar* Extension::GetRequestTypeName() {
@@ -52,31 +49,29 @@ const WideChar* Extension::GetRequestTypeName() {
 }
 
 const WideChar* Extension::GetSuccess() {
-    return GuardText(
-        *this, [this] { return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"success"})); });
+    return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"success"}));
 }
 
 const WideChar* Extension::GetMessage() {
-    return GuardText(
-        *this, [this] { return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"message"})); });
+    return AnswerText(*this, answer::Member(ReadAnyAnswer(), {"message"}));
 }
 
 const WideChar* Extension::GetUsername() {
-    return GuardText(*this, [this] { return TextResult(ConfigValue(username)); });
+    return TextResult(ConfigValue(username));
 }
 
 const WideChar* Extension::GetUserToken() {
-    return GuardText(*this, [this] { return TextResult(ConfigValue(userToken)); });
+    return TextResult(ConfigValue(userToken));
 }
 
 const WideChar* Extension::GetGuestName() {
-    return GuardText(*this, [this] { return TextResult(ConfigValue(guestName)); });
+    return TextResult(ConfigValue(guestName));
 }
 
 const WideChar* Extension::GetGameId() {
-    return GuardText(*this, [this] { return TextResult(ConfigValue(gameId)); });
+    return TextResult(ConfigValue(gameId));
 }
 
 const WideChar* Extension::GetPrivateKey() {
-    return GuardText(*this, [this] { return TextResult(ConfigValue(privateKey)); });
+    return TextResult(ConfigValue(privateKey));
 }

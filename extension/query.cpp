@@ -23,7 +23,10 @@ WideString DecimalText(std::int32_t value) {
     return out;
 }
 
-QueryBuilder::QueryBuilder(WideStringView pathLiteral, WideStringView gameId) : text(pathLiteral) {
+QueryBuilder::QueryBuilder(std::string_view path, WideStringView gameId) {
+    AppendAscii(text, "/api/game/v1_2/");
+    AppendAscii(text, path);
+    AppendAscii(text, "?game_id=");
     text.append(gameId);
 }
 
@@ -58,8 +61,9 @@ QueryBuilder& QueryBuilder::OptionalInteger(std::string_view name, std::int32_t 
     return *this;
 }
 
-QueryBuilder& QueryBuilder::Piece(std::string_view asciiPiece) {
-    AppendAscii(text, asciiPiece);
+QueryBuilder& QueryBuilder::Ascii(std::string_view name, std::string_view value) {
+    AppendName(name);
+    AppendAscii(text, value);
     return *this;
 }
 

@@ -1,6 +1,5 @@
-// Builds the path and query of one request, piece by piece, so that every
-// request family writes its query as a list of named arguments and none of
-// them repeats the rules for encoding texts and writing integers.
+// Builds the path and query of one request, piece by piece: the rules for
+// encoding texts and writing integers, which composition applies.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +9,10 @@
 
 class QueryBuilder {
 public:
-    // `pathLiteral` ends in "?game_id="; the game ID follows it as stored,
-    // since the setter action has already encoded it and the property value
-    // is sent as typed.
-    QueryBuilder(WideStringView pathLiteral, WideStringView gameId);
+    // "/api/game/v1_2/" + `path` + "?game_id="; the game ID follows it as
+    // stored, since the setter action has already encoded it and the property
+    // value is sent as typed.
+    QueryBuilder(std::string_view path, WideStringView gameId);
 
     // "&name=" + a value that is already in its final form: the stored,
     // percent-encoded identity, or a content that was encoded elsewhere.
@@ -24,8 +23,8 @@ public:
     QueryBuilder& Integer(std::string_view name, std::int32_t value);
     // As Integer, but left out when the value is -1, the absent marker.
     QueryBuilder& OptionalInteger(std::string_view name, std::int32_t value);
-    // A whole piece written as it stands, such as "&achieved=true".
-    QueryBuilder& Piece(std::string_view asciiPiece);
+    // "&name=" + an ASCII value written as it stands, such as "true".
+    QueryBuilder& Ascii(std::string_view name, std::string_view value);
 
     // The composed path and query; the builder is empty afterwards.
     WideString Take();

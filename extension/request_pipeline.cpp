@@ -1,13 +1,13 @@
 // Signing and sending one request. What is sent is what is signed: the
-// client's own path encoding is off, so a plus sign that the percent-encoder
-// wrote for a blank reaches the service as a plus sign.
+// transport does not encode the path again, so a plus sign that the
+// percent-encoder wrote for a blank reaches the service as a plus sign.
 #include <cstdint>
 #include <string>
 
-#include <httplib.h>
-
 #include "extension/extension.h"
-#include "extension/md5.h"
+#include "extension/transport.h"
+#include "md5/md5.h"
+#include "platform/unicode.h"
 #include "sdk/diagnostics.h"
 
 namespace {
@@ -16,15 +16,14 @@ namespace {
 // except those that would break the request line: a blank, a control or a byte
 // above 0x7F, which can only come from a game ID typed into the property.
 std::string WireTarget(const std::string& signedTarget) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string wire;
     wire.reserve(signedTarget.size());
     for (const char c : signedTarget) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
             wire.push_back('%');
-            wire.push_back(kHex[byte >> 4]);
-            wire.push_back(kHex[byte & 0x0F]);
+            wire.push_back(platform::kUpperHexDigits[byte >> 4]);
+            wire.push_back(platform::kUpperHexDigits[byte & 0x0F]);
         } else {
             wire.push_back(c);
         }
@@ -44,44 +43,18 @@ WideString Extension::SignRequest(const WideString& pathAndQuery,
 }
 
 std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQuery,
-                                                    RequestType type) {
+                                                    RequestType type,
+                                                    const ConfigSnapshot& config) {
     // Made before anything else, so that every later failure (an unreachable
-    // host, a time-out, running out of memory while the body is read) still
-    // leaves an answer of the request's type.
+    // host, a time-out, running out of memory) still leaves an answer of the
+    // request's type.
     auto response = std::make_unique<ApiResponse>(type);
     try {
-        response->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Unknown);
-        const ConfigSnapshot config = Config();
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        // One client per request, at the library's defaults but for the path
-        // encoding; it is closed when this returns, so no connection is reused.
-        httplib::Client client(Edif::WideToAnsi(config.baseUrl));
-        client.set_url_encode(false);
-        if (client.is_valid()) {
-            *response->result = client.Get(target);
-        }
+        response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
+    } catch (const std::exception& error) {
+        response->result.error = error.what();
     } catch (...) {
     }
     return response;
-}
-
-void Extension::SendAndPost(RequestType type, std::int32_t conditionId,
-                            const std::function<WideString(const ConfigSnapshot&)>& compose) {
-    std::unique_ptr<ApiResponse> response;
-    try {
-        const WideString pathAndQuery = compose(Config());
-        response = SendRequest(pathAndQuery, type);
-    } catch (...) {
-        // Even a request that could not be composed ends in an answer, so that
-        // the game's condition for it still fires.
-        try {
-            response = std::make_unique<ApiResponse>(type);
-        } catch (...) {
-            return;
-        }
-    }
-    try {
-        PostResponse(std::move(response), conditionId);
-    } catch (...) {
-    }
 }

@@ -1,17 +1,18 @@
 #include "extension/url_encode.h"
 
 #include <cstdint>
+#include <string>
+
+#include "platform/unicode.h"
 
 namespace {
 
 constexpr std::string_view kReservedChars = ":/?#[]@!$&'()*+,;=%";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr char32_t kReplacement = 0xFFFD;
 
 void AppendEscape(WideString& out, std::uint8_t byte) {
     out.push_back(WIDE('%'));
-    out.push_back(static_cast<WideChar>(kHexDigits[byte >> 4]));
-    out.push_back(static_cast<WideChar>(kHexDigits[byte & 0x0F]));
+    out.push_back(static_cast<WideChar>(platform::kUpperHexDigits[byte >> 4]));
+    out.push_back(static_cast<WideChar>(platform::kUpperHexDigits[byte & 0x0F]));
 }
 
 // The rules for one code up to 0x7F.
@@ -27,24 +28,11 @@ void AppendAsciiEncoded(WideString& out, std::uint8_t c) {
 }
 
 void AppendUtf8Escapes(WideString& out, char32_t codePoint) {
-    if (codePoint < 0x800) {
-        AppendEscape(out, static_cast<std::uint8_t>(0xC0 | (codePoint >> 6)));
-    } else if (codePoint < 0x10000) {
-        AppendEscape(out, static_cast<std::uint8_t>(0xE0 | (codePoint >> 12)));
-        AppendEscape(out, static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F)));
-    } else {
-        AppendEscape(out, static_cast<std::uint8_t>(0xF0 | (codePoint >> 18)));
-        AppendEscape(out, static_cast<std::uint8_t>(0x80 | ((codePoint >> 12) & 0x3F)));
-        AppendEscape(out, static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F)));
+    std::string bytes;
+    platform::AppendUtf8(bytes, codePoint);
+    for (const char byte : bytes) {
+        AppendEscape(out, static_cast<std::uint8_t>(byte));
     }
-    AppendEscape(out, static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F)));
-}
-
-bool IsHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 }  // namespace
@@ -60,12 +48,11 @@ WideString UrlEncode(WideStringView text) {
             continue;
         }
         char32_t codePoint = unit;
-        if (IsHighSurrogate(unit) && i + 1 < text.size() &&
-            IsLowSurrogate(static_cast<char16_t>(text[i + 1]))) {
-            const char32_t low = static_cast<char16_t>(text[++i]);
-            codePoint = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            codePoint = kReplacement;
+        if (platform::IsHighSurrogate(unit) && i + 1 < text.size() &&
+            platform::IsLowSurrogate(static_cast<char16_t>(text[i + 1]))) {
+            codePoint = platform::CombineSurrogates(unit, static_cast<char16_t>(text[++i]));
+        } else if (platform::IsSurrogate(unit)) {
+            codePoint = platform::kReplacementCharacter;
         }
         AppendUtf8Escapes(out, codePoint);
     }

@@ -133,6 +133,30 @@ std::string Terminated(std::string_view name) {
 
 }  // namespace
 
+const char* KindName(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Action:
+            return "action";
+        case EntryKind::Condition:
+            return "condition";
+        case EntryKind::Expression:
+            break;
+    }
+    return "expression";
+}
+
+const char* KindTitle(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Action:
+            return "Action";
+        case EntryKind::Condition:
+            return "Condition";
+        case EntryKind::Expression:
+            break;
+    }
+    return "Expression";
+}
+
 std::uint16_t ParamsCode(std::string_view typeName, bool* isFloat) {
     *isFloat = false;
     if (const TypeCode* entry = Find(kParams, typeName)) {

@@ -6,12 +6,17 @@
 #include <memory>
 #include <string_view>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/sdk.h"
 
 namespace Edif {
 
 enum class EntryKind { Action, Condition, Expression };
+
+// "action", "condition" or "expression", as messages name the kind.
+const char* KindName(EntryKind kind);
+// The same with a capital letter, to begin a line.
+const char* KindTitle(EntryKind kind);
 
 // Code of an action or condition parameter type; 0 after an error box when the
 // name matches nothing. *isFloat tells whether the runtime passes a float.

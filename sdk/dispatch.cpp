@@ -1,70 +1,77 @@
 #include "sdk/dispatch.h"
 
 #include <bit>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "sdk/descriptors.h"
 #include "sdk/diagnostics.h"
 #include "sdk/extension_pointer.h"
+#include "sdk/hosted_object.h"
 #include "sdk/module_state.h"
-#include "sdk/object_hooks.h"
 #include "sdk/param_reader.h"
 #include "sdk/sdk.h"
 
 namespace Edif {
 namespace {
 
-enum class Kind { Action, Condition, Expression };
+// One call from the runtime, found out step by step; what is known when a
+// member throws decides the neutral result.
+struct Call {
+    EntryKind kind;
+    fusion::ObjectRecord* object;
+    const HostedObject* hosted = nullptr;
+    void* extension = nullptr;
+    int number = 0;
+    const ACEDescriptor* descriptor = nullptr;
+    const LinkedMember* link = nullptr;
 
-const char* KindName(Kind kind) {
-    switch (kind) {
-        case Kind::Action:
-            return "action";
-        case Kind::Condition:
-            return "condition";
-        default:
-            return "expression";
+    HostBridge& Bridge() const { return hosted->bridge(extension); }
+};
+
+// Fills in the object, the number, the descriptor and the link; false when
+// there is nothing to call (no document, no hosted object, no instance).
+bool Find(Call& call) {
+    if (sdk == nullptr || (call.hosted = InstalledObject()) == nullptr ||
+        (call.extension = ExtensionOf(call.object)) == nullptr) {
+        return false;
     }
+    call.number = call.object->calledNumber;
+    const auto& infos = call.kind == EntryKind::Action      ? sdk->actionInfos
+                        : call.kind == EntryKind::Condition ? sdk->conditionInfos
+                                                            : sdk->expressionInfos;
+    const auto& links = call.kind == EntryKind::Action      ? sdk->actionLinks
+                        : call.kind == EntryKind::Condition ? sdk->conditionLinks
+                                                            : sdk->expressionLinks;
+    const auto index = static_cast<std::size_t>(call.number);
+    if (call.number >= 0 && index < infos.size()) {
+        call.descriptor = infos[index].get();
+    }
+    if (call.number >= 0 && index < links.size()) {
+        call.link = &links[index];
+    }
+    return true;
 }
 
-const json::Value& EntryOf(Kind kind, int number) {
-    const char* list = kind == Kind::Action      ? "Actions"
-                       : kind == Kind::Condition ? "Conditions"
-                                                 : "Expressions";
-    return sdk->CurrentLanguage()[list][static_cast<std::size_t>(number)];
+const json::Value& EntryOf(const Call& call) {
+    const char* list = call.kind == EntryKind::Action      ? "Actions"
+                       : call.kind == EntryKind::Condition ? "Conditions"
+                                                           : "Expressions";
+    return sdk->CurrentLanguage()[list][static_cast<std::size_t>(call.number)];
 }
 
 // The entry's "Title" as a zero-terminated UTF-8 text for an error box.
-std::string TitleOf(Kind kind, int number) {
-    return std::string(EntryOf(kind, number)["Title"].string());
-}
-
-const ACEDescriptor* DescriptorOf(Kind kind, int number) {
-    const auto& list = kind == Kind::Action      ? sdk->actionInfos
-                       : kind == Kind::Condition ? sdk->conditionInfos
-                                                 : sdk->expressionInfos;
-    if (number < 0 || static_cast<std::size_t>(number) >= list.size()) {
-        return nullptr;
-    }
-    return list[static_cast<std::size_t>(number)].get();
-}
-
-const LinkedMember* LinkOf(Kind kind, int number) {
-    const auto& table = kind == Kind::Action      ? sdk->actionLinks
-                        : kind == Kind::Condition ? sdk->conditionLinks
-                                                  : sdk->expressionLinks;
-    if (number < 0 || static_cast<std::size_t>(number) >= table.size()) {
-        return nullptr;
-    }
-    return &table[static_cast<std::size_t>(number)];
+std::string TitleOf(const Call& call) {
+    return std::string(EntryOf(call)["Title"].string());
 }
 
 // The number of parameters to read: the descriptor's, or the entry's
 // "NumAutoProps". Only the descriptor's codes and kMaxParams value slots
 // exist, so a larger "NumAutoProps" is cut to the descriptor's count.
-int ParamCountOf(Kind kind, int number, const ACEDescriptor& descriptor) {
-    const int own = descriptor.paramCount;
-    const json::Value& autoProps = EntryOf(kind, number)["NumAutoProps"];
+int ParamCountOf(const Call& call) {
+    const int own = call.descriptor->paramCount;
+    const json::Value& autoProps = EntryOf(call)["NumAutoProps"];
     if (!autoProps.is(json::Kind::Integer)) {
         return own;
     }
@@ -75,135 +82,14 @@ int ParamCountOf(Kind kind, int number, const ACEDescriptor& descriptor) {
     const int used = wanted < 0 ? 0 : own;
     ErrorBox("DarkEdif NumAutoProps error",
              "NumAutoProps %lld of %s ID %i is outside its %i parameters; %i are read.",
-             static_cast<long long>(wanted), KindName(kind), number, own, used);
+             static_cast<long long>(wanted), KindName(call.kind), call.number, own, used);
     return used;
 }
 
-void ReportMissingDescriptor(Kind kind, int number) {
+void ReportMissingDescriptor(const Call& call) {
     ErrorBox("DarkEdif descriptor error",
              "The %s ID %i has no descriptor, so its parameters cannot be read; it is not called.",
-             KindName(kind), number);
-}
-
-// Reads the parameters, calls the member and applies the result rule.
-std::intptr_t ActionOrCondition(const LinkedMember& member, int number, void* extension,
-                                const ACEDescriptor& descriptor, ACEParamReader& reader,
-                                bool isCondition) {
-    const Kind kind = isCondition ? Kind::Condition : Kind::Action;
-    const int count = ParamCountOf(kind, number, descriptor);
-    std::intptr_t slots[kMaxParams] = {};
-    bool wholeResult = false;
-    for (int i = 0; i < count; ++i) {
-        const std::uint16_t code = descriptor.params[i];
-        switch (code) {
-            case Params::Object:
-                slots[i] = reader.GetObject(i);
-                break;
-            case Params::Time:
-            case Params::Comparison:
-            case Params::NewDirection:
-            case 42:
-                slots[i] = reader.GetInteger(i, code);
-                wholeResult = true;
-                break;
-            case Params::Integer:
-                if ((descriptor.floatBits & (1u << i)) != 0) {
-                    slots[i] = static_cast<std::intptr_t>(
-                        std::bit_cast<std::uint32_t>(reader.GetFloat(i)));
-                } else {
-                    slots[i] = reader.GetInteger(i, code);
-                }
-                break;
-            case Params::Filename:
-            case Params::Text:
-            case Params::StringComparison:
-                slots[i] = reader.GetRaw(i);
-                if (slots[i] == 0) {
-                    const std::string title = TitleOf(kind, number);
-                    ErrorBox("ActionOrCondition() error",
-                             "Error calling %s \"%s\" (ID %i); text parameter index %i was given a "
-                             "null string pointer.\nWas the parameter type different when the %s "
-                             "was created in the MFA?",
-                             KindName(kind), title.c_str(), number, i, KindName(kind));
-                    return 0;
-                }
-                if (code == Params::StringComparison) {
-                    wholeResult = true;
-                }
-                break;
-            default:
-                slots[i] = reader.GetRaw(i);
-                break;
-        }
-    }
-    fusion::ObjectRecord* object = BridgeOf(extension).objectRecord;
-    object->currentParam = BridgeOf(extension).savedParam;
-    const std::intptr_t result = member.call(extension, slots);
-    if (wholeResult) {
-        return result;
-    }
-    return static_cast<std::intptr_t>(static_cast<std::uint8_t>(result));
-}
-
-std::intptr_t ActionOrConditionEntry(Kind kind, fusion::ObjectRecord* object, std::intptr_t first,
-                                     std::intptr_t second) {
-    // Without a document there are no tables to look in; the call does nothing.
-    if (sdk == nullptr) {
-        return 0;
-    }
-    void* extension = ExtensionOf(object);
-    if (extension == nullptr) {
-        return 0;
-    }
-    const bool isCondition = kind == Kind::Condition;
-    const int number = object->calledNumber;
-    const ACEDescriptor* descriptor = DescriptorOf(kind, number);
-    HostBridge& bridge = BridgeOf(extension);
-    const bool direct = descriptor != nullptr && ConditionOrActionManager_Windows::UsesDirectParams(
-                                                     descriptor->paramCount, descriptor->floatBits);
-    ConditionOrActionManager_Windows reader(isCondition, object, extension, bridge, direct);
-    bridge.firstCallArgument = first;
-    bridge.secondCallArgument = second;
-    bridge.savedParam = object->currentParam;
-
-    DebugLog(kLogTrace,
-             isCondition ? "KestroveGameAPI Condition ID %i start.\n"
-                         : "KestroveGameAPI Action ID %i start.\n",
-             number);
-    const LinkedMember* link = LinkOf(kind, number);
-    if (!isCondition) {
-        if (link == nullptr || !*link) {
-            UnlinkedAction(extension, number);
-            return 0;
-        }
-    } else if (link == nullptr) {
-        ErrorBox("Condition linking error",
-                 "Missing condition ID %d in extension %s. This ID was not linked in Extension "
-                 "ctor with LinkCondition().",
-                 number, kProjectName);
-        return UnlinkedCondition(extension, number);
-    } else if (!*link) {
-        ErrorBox("Condition linking error",
-                 "Missing condition ID %d in extension %s. Condition existed in vector, but was "
-                 "NULL. Might not be linked.",
-                 number, kProjectName);
-        return UnlinkedCondition(extension, number);
-    }
-    if (descriptor == nullptr) {
-        ReportMissingDescriptor(kind, number);
-        return 0;
-    }
-
-    const std::intptr_t result =
-        ActionOrCondition(*link, number, extension, *descriptor, reader, isCondition);
-    if (!isCondition) {
-        DebugLog(kLogTrace, "KestroveGameAPI Action ID %i end.\n", number);
-        return 0;
-    }
-    DebugLog(kLogTrace, "KestroveGameAPI Condition ID %i end on event %i, returning %li (%s).\n",
-             number, GetCurrentFusionEventNum(object->runHeader), static_cast<long>(result),
-             result != 0 ? "TRUE" : "FALSE");
-    return result;
+             KindName(call.kind), call.number);
 }
 
 // The result flag for a return type; a text result makes the runtime read
@@ -218,86 +104,247 @@ std::uint16_t ResultFlagOf(std::uint16_t returnType) {
     return 0;
 }
 
-std::intptr_t EmptyText(void* extension) {
-    return reinterpret_cast<std::intptr_t>(BridgeOf(extension).CopyString(WideStringView()));
+std::intptr_t EmptyText(const Call& call) {
+    return reinterpret_cast<std::intptr_t>(call.Bridge().CopyString(WideStringView()));
 }
 
-std::intptr_t ExpressionEntry(fusion::ObjectRecord* object) {
-    if (sdk == nullptr) {
+// What the runtime gets when the call failed with an exception: the neutral
+// result of the member's result kind (for an expression an empty text or 0,
+// flagged in the runtime's form), after a trace line.
+std::intptr_t Failed(const Call& call, const char* what) noexcept {
+    DebugLog(kLogWarning, "KestroveGameAPI %s ID %i failed (%s); it gives its neutral result.\n",
+             KindTitle(call.kind), call.number, what);
+    if (call.kind != EntryKind::Expression || call.link == nullptr || call.extension == nullptr) {
         return 0;
     }
-    void* extension = ExtensionOf(object);
-    if (extension == nullptr) {
+    if (call.link->result == ValueKind::Float) {
+        call.object->resultFlags |= fusion::kResultFloat;
+    } else if (call.link->result == ValueKind::Text) {
+        call.object->resultFlags |= fusion::kResultString;
+        static const WideChar kEmpty[1] = {};
+        try {
+            return EmptyText(call);
+        } catch (...) {
+            return reinterpret_cast<std::intptr_t>(kEmpty);
+        }
+    }
+    return 0;
+}
+
+// Runs one entry routine, catching everything: nothing may unwind into the
+// runtime, and this is the one place that makes sure of it.
+template <typename Entry>
+std::intptr_t Guarded(Call& call, Entry entry) noexcept {
+    try {
+        return entry(call);
+    } catch (const std::exception& error) {
+        return Failed(call, error.what());
+    } catch (...) {
+        return Failed(call, "an unknown exception");
+    }
+}
+
+// Reads one action or condition parameter by its code into `slot`; false when
+// a text parameter is null. Sets *wholeResult for codes whose value the
+// condition's whole result carries.
+bool ReadParam(const Call& call, ACEParamReader& reader, int i, std::intptr_t* slot,
+               bool* wholeResult) {
+    const std::uint16_t code = call.descriptor->params[i];
+    switch (code) {
+        case Params::Object:
+            *slot = reader.GetObject(i);
+            return true;
+        case Params::Time:
+        case Params::Comparison:
+        case Params::NewDirection:
+        case 42:
+            *slot = reader.GetInteger(i, code);
+            *wholeResult = true;
+            return true;
+        case Params::Integer:
+            if ((call.descriptor->floatBits & (1u << i)) != 0) {
+                *slot =
+                    static_cast<std::intptr_t>(std::bit_cast<std::uint32_t>(reader.GetFloat(i)));
+            } else {
+                *slot = reader.GetInteger(i, code);
+            }
+            return true;
+        case Params::Filename:
+        case Params::Text:
+        case Params::StringComparison:
+            *slot = reader.GetRaw(i);
+            if (*slot == 0) {
+                const std::string title = TitleOf(call);
+                ErrorBox("ActionOrCondition() error",
+                         "Error calling %s \"%s\" (ID %i); text parameter index %i was given a "
+                         "null string pointer.\nWas the parameter type different when the %s "
+                         "was created in the MFA?",
+                         KindName(call.kind), title.c_str(), call.number, i, KindName(call.kind));
+                return false;
+            }
+            if (code == Params::StringComparison) {
+                *wholeResult = true;
+            }
+            return true;
+        default:
+            *slot = reader.GetRaw(i);
+            return true;
+    }
+}
+
+// Reads the parameters, calls the member and applies the result rule.
+std::intptr_t ActionOrCondition(const Call& call, ACEParamReader& reader) {
+    const int count = ParamCountOf(call);
+    std::intptr_t slots[kMaxParams] = {};
+    bool wholeResult = false;
+    for (int i = 0; i < count; ++i) {
+        if (!ReadParam(call, reader, i, &slots[i], &wholeResult)) {
+            return 0;
+        }
+    }
+    HostBridge& bridge = call.Bridge();
+    bridge.objectRecord->currentParam = bridge.savedParam;
+    const std::intptr_t result = call.link->call(call.extension, slots);
+    if (wholeResult) {
+        return result;
+    }
+    return static_cast<std::intptr_t>(static_cast<std::uint8_t>(result));
+}
+
+// A number without a member: the object's fallback, after the condition's own
+// box. Neither writes an end line.
+std::intptr_t UnlinkedActionOrCondition(const Call& call) {
+    if (call.kind == EntryKind::Action) {
+        call.hosted->unlinkedAction(call.extension, call.number);
         return 0;
     }
-    const int number = object->calledNumber;
-    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i start.\n", number);
-    const ACEDescriptor* descriptor = DescriptorOf(Kind::Expression, number);
-    const LinkedMember* link = LinkOf(Kind::Expression, number);
-    if (link == nullptr || !*link) {
-        if (descriptor != nullptr) {
-            object->resultFlags |= ResultFlagOf(descriptor->flagsOrReturn);
-        }
-        return UnlinkedExpression(extension, number);
+    ErrorBox("Condition linking error",
+             call.link == nullptr
+                 ? "Missing condition ID %d in extension %s. This ID was not linked in Extension "
+                   "ctor with LinkCondition()."
+                 : "Missing condition ID %d in extension %s. Condition existed in vector, but was "
+                   "NULL. Might not be linked.",
+             call.number, kProjectName);
+    return call.hosted->unlinkedCondition(call.extension, call.number);
+}
+
+std::intptr_t ActionOrConditionEntry(Call& call, std::intptr_t first, std::intptr_t second) {
+    // Without a document or an object there is nothing to call.
+    if (!Find(call)) {
+        return 0;
     }
-    if (descriptor == nullptr) {
-        // The member's own result kind stands in for the missing return type,
-        // so the runtime still reads the neutral value in the right form.
-        ReportMissingDescriptor(Kind::Expression, number);
-        if (link->result == ValueKind::Text) {
-            object->resultFlags |= fusion::kResultString;
-            return EmptyText(extension);
-        }
-        if (link->result == ValueKind::Float) {
-            object->resultFlags |= fusion::kResultFloat;
-        }
+    const bool isCondition = call.kind == EntryKind::Condition;
+    HostBridge& bridge = call.Bridge();
+    const bool direct =
+        call.descriptor != nullptr && ConditionOrActionManager_Windows::UsesDirectParams(
+                                          call.descriptor->paramCount, call.descriptor->floatBits);
+    ConditionOrActionManager_Windows reader(isCondition, call.object, call.extension, bridge,
+                                            direct);
+    bridge.firstCallArgument = first;
+    bridge.secondCallArgument = second;
+    bridge.savedParam = call.object->currentParam;
+
+    DebugLog(kLogTrace,
+             isCondition ? "KestroveGameAPI Condition ID %i start.\n"
+                         : "KestroveGameAPI Action ID %i start.\n",
+             call.number);
+    if (call.link == nullptr || !*call.link) {
+        return UnlinkedActionOrCondition(call);
+    }
+    if (call.descriptor == nullptr) {
+        ReportMissingDescriptor(call);
         return 0;
     }
 
-    const std::uint16_t returnType = descriptor->flagsOrReturn;
-    const int count = ParamCountOf(Kind::Expression, number, *descriptor);
-    std::intptr_t slots[kMaxParams] = {};
-    bool stopped = false;
-    fusion::RunHeader* header = object->runHeader;
-    for (int i = 0; i < count && !stopped; ++i) {
-        const std::uint16_t code = descriptor->params[i];
+    const std::intptr_t result = ActionOrCondition(call, reader);
+    if (!isCondition) {
+        DebugLog(kLogTrace, "KestroveGameAPI Action ID %i end.\n", call.number);
+        return 0;
+    }
+    DebugLog(kLogTrace, "KestroveGameAPI Condition ID %i end on event %i, returning %li (%s).\n",
+             call.number, GetCurrentFusionEventNum(call.object->runHeader),
+             static_cast<long>(result), result != 0 ? "TRUE" : "FALSE");
+    return result;
+}
+
+// Reads the expression's parameters through the runtime's routines; false
+// after an error box when one cannot be read, and the member is not called.
+bool ReadExpressionParams(const Call& call, std::intptr_t* slots) {
+    const int count = ParamCountOf(call);
+    fusion::RunHeader* header = call.object->runHeader;
+    for (int i = 0; i < count; ++i) {
+        const std::uint16_t code = call.descriptor->params[i];
         const fusion::RuntimeRoutine routine =
             i == 0 ? header->firstExpParam : header->nextExpParam;
         if (code == ExpParams::Integer) {
-            const bool isFloat = (descriptor->floatBits & (1u << i)) != 0;
-            slots[i] = routine(object, isFloat ? fusion::kExpFloat : fusion::kExpInteger, i);
+            const bool isFloat = (call.descriptor->floatBits & (1u << i)) != 0;
+            slots[i] = routine(call.object, isFloat ? fusion::kExpFloat : fusion::kExpInteger, i);
             if (isFloat) {
                 slots[i] = static_cast<std::intptr_t>(static_cast<std::uint32_t>(slots[i]));
             }
-        } else if (code == ExpParams::Text) {
-            slots[i] = routine(object, fusion::kExpString, i);
-            if (slots[i] == 0) {
-                const std::string title = TitleOf(Kind::Expression, number);
-                ErrorBox("Edif::Expression() error",
-                         "Error calling expression \"%s\" (ID %i); parameter index %i was given a "
-                         "null string pointer.\nWas the parameter type different when the "
-                         "expression was created in the MFA?",
-                         title.c_str(), number, i);
-                stopped = true;
-            }
-        } else {
-            const std::string title = TitleOf(Kind::Expression, number);
+            continue;
+        }
+        if (code != ExpParams::Text) {
             ErrorBox("Edif::Expression() error",
                      "Error calling expression \"%s\" (ID %i); parameter index %i has "
                      "unrecognised ExpParams %hi.",
-                     title.c_str(), number, i, static_cast<short>(code));
-            stopped = true;
+                     TitleOf(call).c_str(), call.number, i, static_cast<short>(code));
+            return false;
+        }
+        slots[i] = routine(call.object, fusion::kExpString, i);
+        if (slots[i] == 0) {
+            const std::string title = TitleOf(call);
+            ErrorBox("Edif::Expression() error",
+                     "Error calling expression \"%s\" (ID %i); parameter index %i was given a "
+                     "null string pointer.\nWas the parameter type different when the "
+                     "expression was created in the MFA?",
+                     title.c_str(), call.number, i);
+            return false;
         }
     }
+    return true;
+}
 
-    std::intptr_t result = 0;
-    if (!stopped) {
-        result = link->call(extension, slots);
-    } else if (returnType == ExpReturnType::String) {
-        result = EmptyText(extension);
+// An expression without a descriptor is not called; the member's own result
+// kind stands in for the missing return type, so the runtime still reads the
+// neutral value in the right form.
+std::intptr_t WithoutDescriptor(const Call& call) {
+    ReportMissingDescriptor(call);
+    if (call.link->result == ValueKind::Text) {
+        call.object->resultFlags |= fusion::kResultString;
+        return EmptyText(call);
     }
-    object->resultFlags |= ResultFlagOf(returnType);
-    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i end.\n", number);
+    if (call.link->result == ValueKind::Float) {
+        call.object->resultFlags |= fusion::kResultFloat;
+    }
+    return 0;
+}
+
+std::intptr_t ExpressionEntry(Call& call) {
+    if (!Find(call)) {
+        return 0;
+    }
+    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i start.\n", call.number);
+    if (call.link == nullptr || !*call.link) {
+        if (call.descriptor != nullptr) {
+            call.object->resultFlags |= ResultFlagOf(call.descriptor->flagsOrReturn);
+        }
+        return call.hosted->unlinkedExpression(call.extension, call.number);
+    }
+    if (call.descriptor == nullptr) {
+        return WithoutDescriptor(call);
+    }
+
+    const std::uint16_t returnType = call.descriptor->flagsOrReturn;
+    std::intptr_t slots[kMaxParams] = {};
+    std::intptr_t result = 0;
+    if (ReadExpressionParams(call, slots)) {
+        result = call.link->call(call.extension, slots);
+    } else if (returnType == ExpReturnType::String) {
+        result = EmptyText(call);
+    }
+    call.object->resultFlags |= ResultFlagOf(returnType);
+    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i end.\n", call.number);
     return result;
 }
 
@@ -305,28 +352,19 @@ std::intptr_t ExpressionEntry(fusion::ObjectRecord* object) {
 
 std::intptr_t FUSION_API Action(fusion::ObjectRecord* object, std::intptr_t first,
                                 std::intptr_t second) {
-    try {
-        return ActionOrConditionEntry(Kind::Action, object, first, second);
-    } catch (...) {
-        return 0;
-    }
+    Call call{EntryKind::Action, object};
+    return Guarded(call, [&](Call& c) { return ActionOrConditionEntry(c, first, second); });
 }
 
 std::intptr_t FUSION_API Condition(fusion::ObjectRecord* object, std::intptr_t first,
                                    std::intptr_t second) {
-    try {
-        return ActionOrConditionEntry(Kind::Condition, object, first, second);
-    } catch (...) {
-        return 0;
-    }
+    Call call{EntryKind::Condition, object};
+    return Guarded(call, [&](Call& c) { return ActionOrConditionEntry(c, first, second); });
 }
 
 std::intptr_t FUSION_API Expression(fusion::ObjectRecord* object, std::intptr_t) {
-    try {
-        return ExpressionEntry(object);
-    } catch (...) {
-        return 0;
-    }
+    Call call{EntryKind::Expression, object};
+    return Guarded(call, &ExpressionEntry);
 }
 
 }  // namespace Edif

@@ -5,8 +5,9 @@
 
 #include "platform/platform.h"
 #include "sdk/diagnostics.h"
-#include "sdk/document_search.h"
-#include "sdk/json_document.h"
+#include "sdk/document/document_search.h"
+#include "sdk/document/json_document.h"
+#include "sdk/link_check.h"
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"
 
@@ -121,6 +122,7 @@ int LoadDocumentFrom(fusion::ModuleInterface* moduleInterface, const DocumentSou
     if (sdk == nullptr) {
         // Owned through the module-wide pointer until the module unloads.
         new SDK(moduleInterface, std::move(root));
+        LinkHostedObject();
     }
     return 0;
 }

@@ -12,8 +12,8 @@
 #include "sdk/document_loader.h"
 #include "sdk/exports.h"
 #include "sdk/extension_pointer.h"
+#include "sdk/hosted_object.h"
 #include "sdk/module_state.h"
-#include "sdk/object_hooks.h"
 #include "sdk/properties.h"
 #include "sdk/sdk.h"
 
@@ -154,16 +154,13 @@ KESTROVE_EXPORT std::int16_t FUSION_API CreateRunObject(fusion::ObjectRecord* ob
                                                         fusion::EditData* editData,
                                                         void* createData) {
     try {
-        // Construction links members into the SDK's tables and reads the
-        // properties the SDK describes; without it there is nothing to build.
-        if (Edif::sdk == nullptr || object == nullptr) {
+        // Construction reads the properties the SDK describes, and calls reach
+        // the members through its link tables; without it there is nothing to build.
+        const Edif::HostedObject* hosted = Edif::InstalledObject();
+        if (Edif::sdk == nullptr || hosted == nullptr || object == nullptr) {
             return 0;
         }
-        void* extension = Edif::CreateObject(object, editData, createData);
-        object->extension = extension;
-        if (extension != nullptr) {
-            Edif::BridgeOf(extension).owner = extension;
-        }
+        object->extension = hosted->create(object, editData, createData);
     } catch (...) {
     }
     return 0;
@@ -175,8 +172,10 @@ KESTROVE_EXPORT std::int16_t FUSION_API DestroyRunObject(fusion::ObjectRecord* o
         if (object == nullptr) {
             return 0;
         }
-        if (void* extension = Edif::ExtensionOf(object)) {
-            Edif::DestroyObject(extension);
+        const Edif::HostedObject* hosted = Edif::InstalledObject();
+        if (void* extension = Edif::ExtensionOf(object);
+            extension != nullptr && hosted != nullptr) {
+            hosted->destroy(extension);
         }
         object->extension = nullptr;
     } catch (...) {
@@ -186,8 +185,10 @@ KESTROVE_EXPORT std::int16_t FUSION_API DestroyRunObject(fusion::ObjectRecord* o
 
 KESTROVE_EXPORT std::int16_t FUSION_API HandleRunObject(fusion::ObjectRecord* object) {
     try {
-        if (void* extension = Edif::ExtensionOf(object)) {
-            return Edif::HandleObject(extension);
+        const Edif::HostedObject* hosted = Edif::InstalledObject();
+        if (void* extension = Edif::ExtensionOf(object);
+            extension != nullptr && hosted != nullptr) {
+            return hosted->handleFrame(extension);
         }
     } catch (...) {
     }

@@ -7,7 +7,7 @@
 
 #include "sdk/ascii_case.h"
 #include "sdk/diagnostics.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/sdk.h"
 
 namespace Edif {

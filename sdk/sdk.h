@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "sdk/json_document.h"
-#include "sdk/link.h"
+#include "sdk/document/json_document.h"
+#include "sdk/linked_member.h"
 #include "sdk/runtime.h"
 
 namespace Edif {
@@ -62,8 +62,9 @@ public:
 // The module's SDK object, or null before a successful Initialize.
 extern SDK* sdk;
 
-// Store a member for a number; a number outside the table is ignored (the
-// dispatcher then runs the fallback for it).
+// Store a member for a number as it is, without comparing it with the
+// document (RegisterLinks compares first); a number outside the table is
+// ignored, and the dispatcher then runs the fallback for it.
 void LinkAction(int number, const LinkedMember& member);
 void LinkCondition(int number, const LinkedMember& member);
 void LinkExpression(int number, const LinkedMember& member);

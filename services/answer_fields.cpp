@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
-#include "extension/guarded_member.h"
 
 namespace fields {
 
@@ -22,39 +21,34 @@ const WideChar* TextOrEmpty(Extension& ext, const nlohmann::json& value) {
 }  // namespace
 
 std::int32_t Count(const Extension& ext, RequestType kind, const char* list) {
-    return GuardInteger(
-        [&] { return answer::Count(answer::Member(ext.ReadAnswer(kind), {list})); });
+    return answer::Count(answer::Member(ext.ReadAnswer(kind), {list}));
 }
 
 const WideChar* ElementText(Extension& ext, RequestType kind, const char* list, int index,
                             const char* key) {
-    return GuardText(ext, [&] { return TextOrEmpty(ext, Element(ext, kind, list, index, key)); });
+    return TextOrEmpty(ext, Element(ext, kind, list, index, key));
 }
 
 std::int32_t ElementInteger(const Extension& ext, RequestType kind, const char* list, int index,
                             const char* key) {
-    return GuardInteger([&] { return answer::Integer(Element(ext, kind, list, index, key)); });
+    return answer::Integer(Element(ext, kind, list, index, key));
 }
 
 std::int32_t ElementIntegerFromText(const Extension& ext, RequestType kind, const char* list,
                                     int index, const char* key) {
-    return GuardInteger(
-        [&] { return answer::IntegerFromText(Element(ext, kind, list, index, key)); });
+    return answer::IntegerFromText(Element(ext, kind, list, index, key));
 }
 
 const WideChar* MemberText(Extension& ext, RequestType kind, const char* key) {
-    return GuardText(ext,
-                     [&] { return TextOrEmpty(ext, answer::Member(ext.ReadAnswer(kind), {key})); });
+    return TextOrEmpty(ext, answer::Member(ext.ReadAnswer(kind), {key}));
 }
 
 std::int32_t MemberInteger(const Extension& ext, RequestType kind, const char* key) {
-    return GuardInteger(
-        [&] { return answer::Integer(answer::Member(ext.ReadAnswer(kind), {key})); });
+    return answer::Integer(answer::Member(ext.ReadAnswer(kind), {key}));
 }
 
 std::int32_t MemberIntegerFromText(const Extension& ext, RequestType kind, const char* key) {
-    return GuardInteger(
-        [&] { return answer::IntegerFromText(answer::Member(ext.ReadAnswer(kind), {key})); });
+    return answer::IntegerFromText(answer::Member(ext.ReadAnswer(kind), {key}));
 }
 
 }  // namespace fields

@@ -2,7 +2,8 @@
 // of a list under "response", a member of one element of such a list, and a
 // member of "response" itself. Each tests the answer's kind first and gives
 // the no-value result (empty text or 0) for anything missing, of another JSON
-// type or out of range; none of them throws.
+// type or out of range. What they cannot help (running out of memory) the
+// dispatcher catches.
 #pragma once
 
 #include <cstdint>

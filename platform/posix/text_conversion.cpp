@@ -6,69 +6,10 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf16(WideString& out, char32_t codePoint) {
-    if (codePoint < 0x10000) {
-        out.push_back(static_cast<WideChar>(codePoint));
-        return;
-    }
-    codePoint -= 0x10000;
-    out.push_back(static_cast<WideChar>(0xD800 + (codePoint >> 10)));
-    out.push_back(static_cast<WideChar>(0xDC00 + (codePoint & 0x3FF)));
-}
-
-void AppendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
-// What a lead byte promises: how many continuation bytes follow and the range
-// the first of them must fall in. The narrowed ranges rule out overlong forms,
-// surrogates and code points above U+10FFFF.
-struct LeadByte {
-    int continuations;
-    unsigned char firstLow, firstHigh;
-    char32_t payload;
-};
-
-bool ReadLeadByte(unsigned char byte, LeadByte* lead) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        *lead = {1, 0x80, 0xBF, static_cast<char32_t>(byte & 0x1F)};
-    } else if (byte == 0xE0) {
-        *lead = {2, 0xA0, 0xBF, 0};
-    } else if (byte == 0xED) {
-        *lead = {2, 0x80, 0x9F, 0x0D};
-    } else if (byte >= 0xE1 && byte <= 0xEF) {
-        *lead = {2, 0x80, 0xBF, static_cast<char32_t>(byte & 0x0F)};
-    } else if (byte == 0xF0) {
-        *lead = {3, 0x90, 0xBF, 0};
-    } else if (byte >= 0xF1 && byte <= 0xF3) {
-        *lead = {3, 0x80, 0xBF, static_cast<char32_t>(byte & 0x07)};
-    } else if (byte == 0xF4) {
-        *lead = {3, 0x80, 0x8F, 4};
-    } else {
-        return false;
-    }
-    return true;
-}
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes the code page leaves
 // unassigned.
@@ -104,9 +45,9 @@ WideString Utf8ToWide(std::string_view utf8) {
             ++i;
             continue;
         }
-        LeadByte lead;
-        if (!ReadLeadByte(byte, &lead)) {
-            AppendUtf16(out, kReplacement);
+        Utf8Lead lead;
+        if (!ReadUtf8Lead(byte, &lead)) {
+            AppendUtf16(out, kReplacementCharacter);
             ++i;
             continue;
         }
@@ -125,7 +66,7 @@ WideString Utf8ToWide(std::string_view utf8) {
             }
             codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[next]) & 0x3F);
         }
-        AppendUtf16(out, complete ? codePoint : kReplacement);
+        AppendUtf16(out, complete ? codePoint : kReplacementCharacter);
         i = next;
     }
     return out;
@@ -136,16 +77,15 @@ std::string WideToUtf8(WideStringView wide) {
     out.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
         const char16_t unit = static_cast<char16_t>(wide[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()) {
+        if (IsHighSurrogate(unit) && i + 1 < wide.size()) {
             const char16_t low = static_cast<char16_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+            if (IsLowSurrogate(low)) {
+                AppendUtf8(out, CombineSurrogates(unit, low));
                 ++i;
                 continue;
             }
         }
-        const bool loneSurrogate = unit >= 0xD800 && unit <= 0xDFFF;
-        AppendUtf8(out, loneSurrogate ? kReplacement : char32_t(unit));
+        AppendUtf8(out, IsSurrogate(unit) ? kReplacementCharacter : char32_t(unit));
     }
     return out;
 }

@@ -5,60 +5,18 @@
 #include <cstdio>
 #include <string>
 
-#include "extension/guarded_member.h"
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/file_bytes.h"
+#include "services/requests.h"
 
 namespace {
-
-constexpr WideStringView kSetPath = WIDE("/api/game/v1_2/data-store/set/?game_id=");
-constexpr WideStringView kUpdatePath = WIDE("/api/game/v1_2/data-store/update/?game_id=");
-
-constexpr std::int32_t kGameSetCondition = 24;
-constexpr std::int32_t kGameUpdateCondition = 25;
-constexpr std::int32_t kPlayerSetCondition = 27;
-constexpr std::int32_t kPlayerUpdateCondition = 28;
 
 void ReportUnopenedFile(const WideString& path) {
     // One write, so that lines of two request threads cannot interleave.
     const std::string line = "Unable to open file: " + platform::WideToUtf8(path) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-}
-
-// The file is read on the request thread; a file that cannot be read or is
-// too long ends the worker with no request and no condition.
-void StartSetFromFile(Extension& ext, DataScope scope, std::int32_t conditionId,
-                      const WideChar* key, const WideChar* path) {
-    ext.StartRequest([&ext, scope, conditionId, key = CopyText(key), path = CopyText(path)] {
-        GuardAction([&] {
-            const auto content = ReadEncodedFileContent(path);
-            if (!content) {
-                return;
-            }
-            ext.SendAndPost(RequestType::SetData, conditionId, [&](const ConfigSnapshot& config) {
-                return ComposeSetDataFromFile(config, scope, key, *content);
-            });
-        });
-    });
-}
-
-void StartUpdateFromFile(Extension& ext, DataScope scope, std::int32_t conditionId,
-                         const WideChar* key, const WideChar* path, const WideChar* operation) {
-    ext.StartRequest([&ext, scope, conditionId, key = CopyText(key), path = CopyText(path),
-                      operation = CopyText(operation)] {
-        GuardAction([&] {
-            const auto content = ReadEncodedFileContent(path);
-            if (!content) {
-                return;
-            }
-            ext.SendAndPost(
-                RequestType::UpdateData, conditionId, [&](const ConfigSnapshot& config) {
-                    return ComposeUpdateDataFromFile(config, scope, key, operation, *content);
-                });
-        });
-    });
 }
 
 }  // namespace
@@ -80,52 +38,46 @@ std::optional<WideString> ReadEncodedFileContent(const WideString& path) {
     return EncodeFileContent(*bytes);
 }
 
-WideString ComposeSetDataFromFile(const ConfigSnapshot& config, DataScope scope, WideStringView key,
-                                  WideStringView encodedContent) {
-    return DataStoreQuery(kSetPath, config, scope)
-        .Text("key", key)
-        .Raw("data", encodedContent)
-        .Take();
+bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnapshot&,
+                      RequestArguments& arguments) {
+    for (const QueryParameter& parameter : request.Parameters()) {
+        if (parameter.rule != Rule::FileContent) {
+            continue;
+        }
+        RequestArgument& argument = arguments.at(static_cast<std::size_t>(parameter.argument));
+        auto content = ReadEncodedFileContent(argument.text);
+        if (!content) {
+            return false;
+        }
+        argument.text = std::move(*content);
+    }
+    return true;
 }
 
-WideString ComposeUpdateDataFromFile(const ConfigSnapshot& config, DataScope scope,
-                                     WideStringView key, WideStringView operation,
-                                     WideStringView encodedContent) {
-    return DataStoreQuery(kUpdatePath, config, scope)
-        .Text("key", key)
-        .Text("operation", operation)
-        .Raw("data", encodedContent)
-        .Take();
-}
-
-// Actions 30 and 33 were never given a request; they only leave a note on the
-// debugger output, from a thread of their own like every other action.
+// Actions 30 and 33 are declared with two texts but were never given a
+// request. This line on the debugger output is the one thing they are known to
+// do, so it is written word for word; like every other action, they do it
+// from a thread of their own.
 void Extension::WriteUnusedFileActionNote(const WideChar*, const WideChar*) {
-    GuardAction([&] {
-        StartRequest(
-            [] { GuardAction([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); }); });
-    });
+    StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); });
 }
 
+// The file is read on the request thread; one that cannot be read or is too
+// long ends the worker with no request and no condition.
 void Extension::SetGameDataFromFile(const WideChar* key, const WideChar* path) {
-    GuardAction([&] { StartSetFromFile(*this, DataScope::Game, kGameSetCondition, key, path); });
+    StartRequest(requests::kSetGameDataFromFile, {key, path});
 }
 
 void Extension::UpdateGameDataFromFile(const WideChar* key, const WideChar* path,
                                        const WideChar* operation) {
-    GuardAction([&] {
-        StartUpdateFromFile(*this, DataScope::Game, kGameUpdateCondition, key, path, operation);
-    });
+    StartRequest(requests::kUpdateGameDataFromFile, {key, path, operation});
 }
 
 void Extension::SetPlayerDataFromFile(const WideChar* key, const WideChar* path) {
-    GuardAction(
-        [&] { StartSetFromFile(*this, DataScope::Player, kPlayerSetCondition, key, path); });
+    StartRequest(requests::kSetPlayerDataFromFile, {key, path});
 }
 
 void Extension::UpdatePlayerDataFromFile(const WideChar* key, const WideChar* path,
                                          const WideChar* operation) {
-    GuardAction([&] {
-        StartUpdateFromFile(*this, DataScope::Player, kPlayerUpdateCondition, key, path, operation);
-    });
+    StartRequest(requests::kUpdatePlayerDataFromFile, {key, path, operation});
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "extension/extension.h"
+#include "extension/request_description.h"
 #include "platform/text.h"
-#include "services/account/data_store.h"
 
 // The encoded content travels in the query of a GET; longer content is not sent.
 constexpr std::size_t kMaxEncodedFileContent = 500000;
@@ -21,10 +21,9 @@ std::optional<WideString> EncodeFileContent(std::string_view bytes);
 // "Unable to open file: " and the path (UTF-8) as one line on standard error.
 std::optional<WideString> ReadEncodedFileContent(const WideString& path);
 
-// Actions 31 and 34: key, then the content.
-WideString ComposeSetDataFromFile(const ConfigSnapshot& config, DataScope scope, WideStringView key,
-                                  WideStringView encodedContent);
-// Actions 32 and 35: key, operation, then the content under "data".
-WideString ComposeUpdateDataFromFile(const ConfigSnapshot& config, DataScope scope,
-                                     WideStringView key, WideStringView operation,
-                                     WideStringView encodedContent);
+// The preparation of the from-file actions, on the request thread: the
+// argument of each file-content parameter names a file and is replaced by its
+// encoded content. False (nothing sent, no condition) when a file cannot be
+// read or is too long.
+bool ReadFileContents(Extension& ext, const RequestDescription& request, ConfigSnapshot& config,
+                      RequestArguments& arguments);

@@ -1,34 +1,13 @@
 // Actions 36 and 37; expressions 46 to 55.
-#include "services/account/friends_time.h"
-
-#include "extension/guarded_member.h"
-#include "extension/query.h"
 #include "services/answer_fields.h"
-#include "services/player_identity.h"
-
-namespace {
-
-constexpr WideStringView kFriendsPath = WIDE("/api/game/v1_2/friends/?game_id=");
-constexpr WideStringView kTimePath = WIDE("/api/game/v1_2/time/?game_id=");
-
-}  // namespace
-
-WideString ComposeFetchFriends(const ConfigSnapshot& config) {
-    return PlayerQuery(kFriendsPath, config).Take();
-}
-
-// The clock is the same for every player: no identity.
-WideString ComposeFetchTime(const ConfigSnapshot& config) {
-    return QueryBuilder(kTimePath, config.gameId).Take();
-}
+#include "services/requests.h"
 
 void Extension::FetchFriends() {
-    GuardAction(
-        [&] { StartComposedRequest(*this, RequestType::Friends, 29, ComposeFetchFriends); });
+    StartRequest(requests::kFetchFriends, {});
 }
 
 void Extension::FetchTime() {
-    GuardAction([&] { StartComposedRequest(*this, RequestType::Time, 30, ComposeFetchTime); });
+    StartRequest(requests::kFetchTime, {});
 }
 
 int Extension::GetFriendCount() {

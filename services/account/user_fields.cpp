@@ -2,7 +2,6 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
-#include "extension/guarded_member.h"
 #include "services/account/users.h"
 #include "services/answer_fields.h"
 
@@ -34,12 +33,10 @@ const WideChar* Extension::GetUserDeveloperDescription(int index) {
 }
 
 const WideChar* Extension::GetUserAvatarUrl(int index, int pathNumber) {
-    return GuardText(*this, [&] {
-        const auto* url = answer::Utf8(
-            answer::ElementMember(answer::Member(ReadAnswer(kKind), {kList}), index, "avatar_url"));
-        const auto address = url ? AvatarAddress(*url, pathNumber) : std::nullopt;
-        return address ? TextResult(*address) : EmptyText();
-    });
+    const auto* url = answer::Utf8(
+        answer::ElementMember(answer::Member(ReadAnswer(kKind), {kList}), index, "avatar_url"));
+    const auto address = url ? AvatarAddress(*url, pathNumber) : std::nullopt;
+    return address ? TextResult(*address) : EmptyText();
 }
 
 const WideChar* Extension::GetUserDeveloperWebsite(int index) {

@@ -1,19 +1,13 @@
 // Actions 0, 1, 3 and 4: authentication and user records.
 #include "services/account/users.h"
 
-#include "extension/guarded_member.h"
 #include "extension/query.h"
 #include "extension/url_encode.h"
 #include "platform/platform.h"
 #include "services/account/credentials_file.h"
-#include "services/player_identity.h"
+#include "services/requests.h"
 
 namespace {
-
-constexpr WideStringView kAuthPath = WIDE("/api/game/v1_2/users/auth/?game_id=");
-constexpr WideStringView kUsersPath = WIDE("/api/game/v1_2/users/?game_id=");
-constexpr std::int32_t kAuthCondition = 0;
-constexpr std::int32_t kUsersCondition = 1;
 
 // The service's avatar addresses begin with a 32-character base and two more
 // characters before the part that names the image, and end in a 4-character
@@ -23,16 +17,26 @@ constexpr std::size_t kServiceAvatarEnding = 4;
 
 }  // namespace
 
-WideString ComposeAuthenticate(const ConfigSnapshot& config) {
-    return PlayerQuery(kAuthPath, config).Take();
+bool StoreGivenIdentity(Extension& ext, const RequestDescription&, ConfigSnapshot& config,
+                        RequestArguments& arguments) {
+    config.username = UrlEncode(arguments.at(0).text);
+    config.userToken = UrlEncode(arguments.at(1).text);
+    ext.StoreIdentity(config.username, config.userToken);
+    return true;
 }
 
-WideString ComposeFetchUserByName(const ConfigSnapshot& config, WideStringView username) {
-    return QueryBuilder(kUsersPath, config.gameId).Text("username", username).Take();
-}
-
-WideString ComposeFetchUserById(const ConfigSnapshot& config, std::int32_t userId) {
-    return QueryBuilder(kUsersPath, config.gameId).Integer("user_id", userId).Take();
+bool StoreCredentialsFileIdentity(Extension& ext, const RequestDescription&, ConfigSnapshot& config,
+                                  RequestArguments&) {
+    const CredentialLines lines = LoadCredentialsFile();
+    if (lines.username) {
+        config.username = UrlEncodeBytes(*lines.username);
+        ext.StoreUsername(config.username);
+    }
+    if (lines.userToken) {
+        config.userToken = UrlEncodeBytes(*lines.userToken);
+        ext.StoreUserToken(config.userToken);
+    }
+    return true;
 }
 
 std::optional<WideString> AvatarAddress(std::string_view avatarUrl, std::int32_t pathNumber) {
@@ -50,67 +54,18 @@ std::optional<WideString> AvatarAddress(std::string_view avatarUrl, std::int32_t
     return address;
 }
 
-// The identity is stored by the worker, and the request carries exactly the
-// identity that this worker stored even if another authentication stores its
-// own meanwhile.
 void Extension::Authenticate(const WideChar* username, const WideChar* userToken) {
-    GuardAction([&] {
-        StartRequest([this, name = CopyText(username), token = CopyText(userToken)] {
-            GuardAction([&] {
-                const WideString encodedName = UrlEncode(name);
-                const WideString encodedToken = UrlEncode(token);
-                StoreIdentity(encodedName, encodedToken);
-                SendAndPost(RequestType::Auth, kAuthCondition, [&](const ConfigSnapshot& config) {
-                    ConfigSnapshot own = config;
-                    own.username = encodedName;
-                    own.userToken = encodedToken;
-                    return ComposeAuthenticate(own);
-                });
-            });
-        });
-    });
+    StartRequest(requests::kAuthenticate, {username, userToken});
 }
 
-// A value whose line the file does not reach keeps what was stored before.
 void Extension::AuthenticateFromFile() {
-    GuardAction([&] {
-        StartRequest([this] {
-            GuardAction([&] {
-                const CredentialLines lines = LoadCredentialsFile();
-                std::optional<WideString> encodedName, encodedToken;
-                if (lines.username) {
-                    encodedName = UrlEncodeBytes(*lines.username);
-                    StoreUsername(*encodedName);
-                }
-                if (lines.userToken) {
-                    encodedToken = UrlEncodeBytes(*lines.userToken);
-                    StoreUserToken(*encodedToken);
-                }
-                SendAndPost(RequestType::Auth, kAuthCondition, [&](const ConfigSnapshot& config) {
-                    ConfigSnapshot own = config;
-                    own.username = encodedName.value_or(config.username);
-                    own.userToken = encodedToken.value_or(config.userToken);
-                    return ComposeAuthenticate(own);
-                });
-            });
-        });
-    });
+    StartRequest(requests::kAuthenticateFromFile, {});
 }
 
 void Extension::FetchUserByName(const WideChar* username) {
-    GuardAction([&] {
-        StartComposedRequest(*this, RequestType::FetchUsers, kUsersCondition,
-                             [name = CopyText(username)](const ConfigSnapshot& config) {
-                                 return ComposeFetchUserByName(config, name);
-                             });
-    });
+    StartRequest(requests::kFetchUserByName, {username});
 }
 
 void Extension::FetchUserById(int userId) {
-    GuardAction([&] {
-        StartComposedRequest(*this, RequestType::FetchUsers, kUsersCondition,
-                             [userId](const ConfigSnapshot& config) {
-                                 return ComposeFetchUserById(config, userId);
-                             });
-    });
+    StartRequest(requests::kFetchUserById, {userId});
 }

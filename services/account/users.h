@@ -1,5 +1,5 @@
-// Users and authentication: the queries of actions 0, 1, 3 and 4 and the
-// rebuilt avatar address of expression 12.
+// Users and authentication: the preparations that store the identity actions 0
+// and 1 send, and the rebuilt avatar address of expression 12.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,18 @@
 #include <string_view>
 
 #include "extension/extension.h"
+#include "extension/request_description.h"
 #include "platform/text.h"
 
-// Actions 0 and 1: the identity as the configuration holds it, already encoded.
-WideString ComposeAuthenticate(const ConfigSnapshot& config);
-// Action 3.
-WideString ComposeFetchUserByName(const ConfigSnapshot& config, WideStringView username);
-// Action 4.
-WideString ComposeFetchUserById(const ConfigSnapshot& config, std::int32_t userId);
+// Action 0: stores the encoded name and token given (arguments 0 and 1), and
+// puts exactly these into the request, even if another authentication stores
+// its own meanwhile.
+bool StoreGivenIdentity(Extension& ext, const RequestDescription& request, ConfigSnapshot& config,
+                        RequestArguments& arguments);
+// Action 1: the same with lines 2 and 3 of the credentials file; a value whose
+// line the file does not reach keeps what was stored before.
+bool StoreCredentialsFileIdentity(Extension& ext, const RequestDescription& request,
+                                  ConfigSnapshot& config, RequestArguments& arguments);
 
 // Expression 12: the service's "avatar_url" (UTF-8) rebuilt on our avatar host
 // with `pathNumber` as the size directory. Nothing for an address too short

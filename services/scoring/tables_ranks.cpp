@@ -1,44 +1,23 @@
 // Actions 12 and 14; expressions 20 and 30 to 34.
-#include "services/scoring/tables_ranks.h"
-
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_reading.h"
-#include "extension/guarded_member.h"
-#include "extension/query.h"
 #include "services/answer_fields.h"
+#include "services/requests.h"
 
 namespace {
 
-constexpr WideStringView kRankPath = WIDE("/api/game/v1_2/scores/get-rank/?game_id=");
-constexpr WideStringView kTablesPath = WIDE("/api/game/v1_2/scores/tables/?game_id=");
 constexpr RequestType kTablesKind = RequestType::ScoreTables;
 constexpr const char* kList = "tables";
 
 }  // namespace
 
-WideString ComposeFetchRank(const ConfigSnapshot& config, std::int32_t sort, std::int32_t tableId) {
-    return QueryBuilder(kRankPath, config.gameId)
-        .Integer("sort", sort)
-        .OptionalInteger("table_id", tableId)
-        .Take();
-}
-
-WideString ComposeFetchScoreTables(const ConfigSnapshot& config) {
-    return QueryBuilder(kTablesPath, config.gameId).Take();
-}
-
 void Extension::FetchRank(int sort, int tableId) {
-    GuardAction([&] {
-        StartComposedRequest(*this, RequestType::GetRank, 7,
-                             [sort, tableId](const ConfigSnapshot& config) {
-                                 return ComposeFetchRank(config, sort, tableId);
-                             });
-    });
+    StartRequest(requests::kFetchRank, {sort, tableId});
 }
 
 void Extension::FetchScoreTables() {
-    GuardAction([&] { StartComposedRequest(*this, kTablesKind, 9, ComposeFetchScoreTables); });
+    StartRequest(requests::kFetchScoreTables, {});
 }
 
 int Extension::GetRank() {
@@ -63,9 +42,7 @@ const WideChar* Extension::GetTableDescription(int index) {
 
 // Only the exact text "1" marks the primary table.
 int Extension::GetTablePrimary(int index) {
-    return GuardInteger([&] {
-        const auto* flag = answer::Utf8(answer::ElementMember(
-            answer::Member(ReadAnswer(kTablesKind), {kList}), index, "primary"));
-        return flag && *flag == "1" ? 1 : 0;
-    });
+    const auto* flag = answer::Utf8(
+        answer::ElementMember(answer::Member(ReadAnswer(kTablesKind), {kList}), index, "primary"));
+    return flag && *flag == "1" ? 1 : 0;
 }

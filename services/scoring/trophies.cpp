@@ -1,71 +1,33 @@
 // Actions 15 to 19; expressions 35 to 41. The three listings share one path,
 // one answer kind and one condition.
-#include "services/scoring/trophies.h"
-
-#include "extension/guarded_member.h"
 #include "services/answer_fields.h"
-#include "services/player_identity.h"
+#include "services/requests.h"
 
 namespace {
 
-constexpr WideStringView kListPath = WIDE("/api/game/v1_2/trophies/?game_id=");
-constexpr WideStringView kAchievePath = WIDE("/api/game/v1_2/trophies/add-achieved/?game_id=");
-constexpr WideStringView kRevokePath = WIDE("/api/game/v1_2/trophies/remove-achieved/?game_id=");
-constexpr std::int32_t kListCondition = 10;
 constexpr RequestType kKind = RequestType::FetchTrophies;
 constexpr const char* kList = "trophies";
 
-template <WideString (*Compose)(const ConfigSnapshot&, std::int32_t)>
-void StartWithTrophy(Extension& ext, RequestType type, std::int32_t conditionId, int trophyId) {
-    GuardAction([&] {
-        StartComposedRequest(ext, type, conditionId, [trophyId](const ConfigSnapshot& config) {
-            return Compose(config, trophyId);
-        });
-    });
-}
-
 }  // namespace
 
-WideString ComposeFetchTrophy(const ConfigSnapshot& config, std::int32_t trophyId) {
-    return PlayerQuery(kListPath, config).Integer("trophy_id", trophyId).Take();
-}
-
-WideString ComposeFetchAllTrophies(const ConfigSnapshot& config) {
-    return PlayerQuery(kListPath, config).Take();
-}
-
-WideString ComposeFetchAchievedTrophies(const ConfigSnapshot& config) {
-    return PlayerQuery(kListPath, config).Piece("&achieved=true").Take();
-}
-
-WideString ComposeAchieveTrophy(const ConfigSnapshot& config, std::int32_t trophyId) {
-    return PlayerQuery(kAchievePath, config).Integer("trophy_id", trophyId).Take();
-}
-
-WideString ComposeRevokeTrophy(const ConfigSnapshot& config, std::int32_t trophyId) {
-    return PlayerQuery(kRevokePath, config).Integer("trophy_id", trophyId).Take();
-}
-
 void Extension::FetchTrophy(int trophyId) {
-    StartWithTrophy<ComposeFetchTrophy>(*this, kKind, kListCondition, trophyId);
+    StartRequest(requests::kFetchTrophy, {trophyId});
 }
 
 void Extension::FetchAllTrophies() {
-    GuardAction(
-        [&] { StartComposedRequest(*this, kKind, kListCondition, ComposeFetchAllTrophies); });
+    StartRequest(requests::kFetchAllTrophies, {});
 }
 
 void Extension::FetchAchievedTrophies() {
-    GuardAction(
-        [&] { StartComposedRequest(*this, kKind, kListCondition, ComposeFetchAchievedTrophies); });
+    StartRequest(requests::kFetchAchievedTrophies, {});
 }
 
 void Extension::AchieveTrophy(int trophyId) {
-    StartWithTrophy<ComposeAchieveTrophy>(*this, RequestType::AchieveTrophy, 11, trophyId);
+    StartRequest(requests::kAchieveTrophy, {trophyId});
 }
 
 void Extension::RevokeTrophy(int trophyId) {
-    StartWithTrophy<ComposeRevokeTrophy>(*this, RequestType::RevokeTrophy, 12, trophyId);
+    StartRequest(requests::kRevokeTrophy, {trophyId});
 }
 
 int Extension::GetTrophyCount() {

@@ -10,9 +10,9 @@
 #include "platform/platform.h"
 #include "probe_object.h"
 #include "sdk/dispatch.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
+#include "sdk/hosted_object.h"
 #include "sdk/module_state.h"
-#include "sdk/object_hooks.h"
 #include "sdk/sdk.h"
 #include "tools/host/observation.h"
 #include "tools/host/stand_in_runtime.h"
@@ -69,13 +69,15 @@ const std::string kDocument =
     Entry({"Object", "Integer", "Integer"}) + "," +            // 7
     Entry({"Integer", "Object"}) + "," +                       // 8
     Entry({}) + "," +                                          // 9: left unlinked
-    Entry({}) +                                                // 10
+    Entry({}) + "," +                                          // 10
+    Entry({}) +                                                // 11: its member throws
     "],\"Expressions\":[" + Entry({"Integer", "Integer"}, ",\"Returns\":\"Integer\"") + "," +  // 0
     Entry({"String", "Integer"}, ",\"Returns\":\"String\"") + "," +                            // 1
     Entry({"Float", "Integer"}, ",\"Returns\":\"Float\"") + "," +                              // 2
     Entry({"Object"}, ",\"Returns\":\"Integer\"") + "," +                                      // 3
-    Entry({}, ",\"Returns\":\"String\"") + "," +                // 4: left unlinked
-    Entry({"String", "Integer"}, ",\"Returns\":\"Integer\"") +  // 5
+    Entry({}, ",\"Returns\":\"String\"") + "," +                      // 4: left unlinked
+    Entry({"String", "Integer"}, ",\"Returns\":\"Integer\"") + "," +  // 5
+    Entry({"Integer"}, ",\"Returns\":\"String\"") +                   // 6: its member throws
     "]}}";
 
 std::intptr_t Bits(float value) {
@@ -105,21 +107,24 @@ protected:
             Edif::LinkCondition(number, Bind<&Probe::ConditionRaw>());
         }
         Edif::LinkCondition(10, Bind<&Probe::ConditionTruth>());
+        Edif::LinkCondition(11, Bind<&Probe::ConditionThrows>());
         Edif::LinkExpression(0, Bind<&Probe::ExpressionInts>());
         Edif::LinkExpression(1, Bind<&Probe::ExpressionText>());
         Edif::LinkExpression(2, Bind<&Probe::ExpressionFloat>());
         Edif::LinkExpression(3, Bind<&Probe::ExpressionInts>());
         Edif::LinkExpression(5, Bind<&Probe::ExpressionInts>());
+        Edif::LinkExpression(6, Bind<&Probe::ExpressionThrows>());
 
         object = runtime.NewObjectRecord();
-        probe = static_cast<Probe*>(Edif::CreateObject(object, nullptr, nullptr));
+        Edif::InstallHostedObject(&ProbeObject());
+        probe = static_cast<Probe*>(ProbeObject().create(object, nullptr, nullptr));
         object->extension = probe;
-        probe->bridge.owner = probe;
         ObservationLog::Clear();
     }
 
     void TearDown() override {
-        Edif::DestroyObject(probe);
+        ProbeObject().destroy(probe);
+        Edif::InstallHostedObject(nullptr);
         framework.reset();
         platform::SetObserver(nullptr);
     }
@@ -298,6 +303,25 @@ TEST_F(DispatchRules, ExpressionsReadTheirParametersAndFlagTheirResult) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], "KestroveGameAPI Expression ID 2 start.\n");
     EXPECT_EQ(lines[5], "KestroveGameAPI Expression ID 2 end.\n");
+}
+
+// Nothing a member throws reaches the runtime: the dispatcher gives the
+// neutral result of the member's result kind, after a trace line.
+TEST_F(DispatchRules, AThrowingMemberGivesTheNeutralResult) {
+    EXPECT_EQ(Condition(11, {}), 0);
+    const auto* text = reinterpret_cast<const WideChar*>(Expression(6, {std::int32_t{1}}));
+    EXPECT_EQ(object->resultFlags, fusion::kResultString);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(WideString(text), WIDE(""));
+    EXPECT_EQ(probe->calls, 2);
+    EXPECT_EQ(ObservationLog::Boxes(), Boxes{});
+    EXPECT_EQ(ObservationLog::TraceLines(),
+              (Lines{"KestroveGameAPI Condition ID 11 start.\n",
+                     "KestroveGameAPI Condition ID 11 failed (probe failure); it gives its neutral "
+                     "result.\n",
+                     "KestroveGameAPI Expression ID 6 start.\n",
+                     "KestroveGameAPI Expression ID 6 failed (probe failure); it gives its neutral "
+                     "result.\n"}));
 }
 
 TEST_F(DispatchRules, UnlinkedNumbersRunTheFallbacks) {

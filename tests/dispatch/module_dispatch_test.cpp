@@ -2,6 +2,8 @@
 // and with altered copies of it beside a copy of the module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "loaded_shipped_module.h"
@@ -41,65 +43,84 @@ protected:
     }
 };
 
+// Action 39 takes one text, which the runtime passes as a call argument;
+// action 32 takes three, read through the runtime's parameter routine (its
+// file does not exist, so it sends nothing).
 TEST_F(ModuleDispatch, TextReachesTheMemberDirectlyOrThroughTheRoutine) {
-    const std::string document = Altered([](nlohmann::ordered_json& language) {
-        language["Actions"][38]["Parameters"] = Parameters({"String", "Float"});
-    });
-    fusion::ObjectRecord* object = Started({{"KestroveGameAPI.json", document}});
+    fusion::ObjectRecord* object = Started({});
     Module().Action(object, 39, {WideString(WIDE("a/b"))});
     EXPECT_EQ(Runtime().paramRoutineCalls(), 0);
-    Module().Action(object, 38, {WideString(WIDE("one two")), 1.5f});
-    EXPECT_EQ(Runtime().paramRoutineCalls(), 2);
-    EXPECT_EQ(Module().Expression(object, 56).utf8(), "one+two");
     EXPECT_EQ(Module().Expression(object, 57).utf8(), "a%2Fb");
+    Module().Action(object, 32,
+                    {WideString(WIDE("k")), WideString(WIDE("no-such-kestrove-file")),
+                     WideString(WIDE("add"))});
+    EXPECT_EQ(Runtime().paramRoutineCalls(), 3);
     EXPECT_EQ(ObservationLog::Boxes(), Boxes{});
 }
 
-TEST_F(ModuleDispatch, EveryCallIsFramedByItsTraceLines) {
+TEST_F(ModuleDispatch, NullTextIsRefusedBeforeTheMember) {
     fusion::ObjectRecord* object = Started({});
-    Runtime().SetEventNumber(3);
-    Module().Action(object, 2, {WideString(WIDE("guest"))});
-    const host::ExpressionResult guest = Module().Expression(object, 6);
-    EXPECT_EQ(Module().Condition(object, 31), 1);
-    EXPECT_EQ(guest.utf8(), "guest");
-    EXPECT_TRUE(guest.isText());
-    EXPECT_EQ(
-        ObservationLog::TraceLines(),
-        (Lines{"KestroveGameAPI Action ID 2 start.\n", "KestroveGameAPI Action ID 2 end.\n",
-               "KestroveGameAPI Expression ID 6 start.\n", "KestroveGameAPI Expression ID 6 end.\n",
-               "KestroveGameAPI Condition ID 31 start.\n",
-               "KestroveGameAPI Condition ID 31 end on event 3, returning 1 (TRUE).\n"}));
+    Module().Action(object, 38, {nullptr});
+    EXPECT_EQ(Module().Expression(object, 56).utf8(), "g");  // action 38 never ran
+    EXPECT_EQ(ObservationLog::Boxes(),
+              (Boxes{{"ActionOrCondition() error - KestroveGameAPI",
+                      "Error calling action \"\" (ID 38); text parameter index 0 was given a null "
+                      "string pointer.\nWas the parameter type different when the action was "
+                      "created in the MFA?"}}));
 }
 
-TEST_F(ModuleDispatch, NullTextsAreRefusedBeforeTheMember) {
+// A copy of the document that gives numbers other parameters than their
+// members take: Initialize refuses each such link with a box naming its
+// number, the module still starts, and a call of the number falls back.
+TEST_F(ModuleDispatch, MembersThatDisagreeWithTheDocumentAreNotLinked) {
     const std::string document = Altered([](nlohmann::ordered_json& language) {
+        language["Actions"][38]["Parameters"] = Parameters({"String", "Float"});
+        language["Actions"][39]["Parameters"] = Parameters({"String", "Integer", "NewDirection"});
         language["Conditions"][0]["Parameters"] = Parameters({"String"});
-        language["Conditions"][0]["Title"] = "Authenticated";
         language["Expressions"][8]["Parameters"] = Parameters({"String"});
     });
-    fusion::ObjectRecord* object = Started({{"KestroveGameAPI.json", document}});
-    Module().Action(object, 38, {nullptr});
-    EXPECT_EQ(Module().Condition(object, 0, {nullptr}), 0);
-    const host::ExpressionResult developer = Module().Expression(object, 8, {nullptr});
+    Load({{"KestroveGameAPI.json", document}});
+    ASSERT_EQ(Module().Start(), 0);
+    const std::string caption = "Link check error - KestroveGameAPI";
+    const std::string refused = ". The member is not linked.";
+    Boxes atStart = ObservationLog::Boxes();
+    std::sort(atStart.begin(), atStart.end());
+    EXPECT_EQ(atStart, (Boxes{{caption,
+                               "Action ID 38: its member takes 1 parameter, the document gives it "
+                               "2 parameters" +
+                                   refused},
+                              {caption,
+                               "Action ID 39: its member takes 1 parameter, the document gives it "
+                               "3 parameters" +
+                                   refused},
+                              {caption,
+                               "Condition ID 0: its member takes 0 parameters, the document gives "
+                               "it 1 parameter" +
+                                   refused},
+                              {caption,
+                               "Expression ID 8: parameter index 0 is a text in the document, an "
+                               "integer in its member" +
+                                   refused}}));
+
+    fusion::ObjectRecord* object = Module().CreateInstance("g", "k");
+    ObservationLog::Clear();
+    Module().Action(object, 38, {WideString(WIDE("x")), 1.5f});
+    EXPECT_EQ(Module().Condition(object, 0, {WideString(WIDE("x"))}), 0);
+    const host::ExpressionResult developer = Module().Expression(object, 8, {WideString(WIDE(""))});
     EXPECT_TRUE(developer.isText());
     EXPECT_EQ(developer.utf8(), "");
-    EXPECT_EQ(Module().Expression(object, 56).utf8(), "g");  // action 38 never ran
-
-    const std::string why = "\nWas the parameter type different when the ";
+    EXPECT_EQ(Module().Expression(object, 56).utf8(), "g");
     EXPECT_EQ(
         ObservationLog::Boxes(),
-        (Boxes{{"ActionOrCondition() error - KestroveGameAPI",
-                "Error calling action \"\" (ID 38); text parameter index 0 was given a null "
-                "string pointer." +
-                    why + "action was created in the MFA?"},
-               {"ActionOrCondition() error - KestroveGameAPI",
-                "Error calling condition \"Authenticated\" (ID 0); text parameter index 0 was "
-                "given a null string pointer." +
-                    why + "condition was created in the MFA?"},
-               {"Edif::Expression() error - KestroveGameAPI",
-                "Error calling expression \"\" (ID 8); parameter index 0 was given a null "
-                "string pointer.\nWas the parameter type different when the expression was "
-                "created in the MFA?"}}));
+        (Boxes{{"Extension::UnlinkedAction() called - KestroveGameAPI",
+                "Running a fallback for action ID 38. Make sure you ran LinkAction()."},
+               {"Condition linking error - KestroveGameAPI",
+                "Missing condition ID 0 in extension KestroveGameAPI. Condition existed in vector, "
+                "but was NULL. Might not be linked."},
+               {"Extension::UnlinkedCondition() called - KestroveGameAPI",
+                "Running a fallback for condition ID 0. Make sure you ran LinkCondition()."},
+               {"Extension::UnlinkedExpression() called - KestroveGameAPI",
+                "Running a fallback for expression ID 8. Make sure you ran LinkExpression()."}}));
 }
 
 TEST_F(ModuleDispatch, NumbersWithoutAMemberFallBack) {
@@ -129,23 +150,6 @@ TEST_F(ModuleDispatch, NumbersWithoutAMemberFallBack) {
              "Running a fallback for condition ID 32. Make sure you ran LinkCondition()."},
             {"Extension::UnlinkedExpression() called - KestroveGameAPI",
              "Running a fallback for expression ID 58. Make sure you ran LinkExpression()."}}));
-}
-
-TEST_F(ModuleDispatch, DirectionValuesAreCheckedOnTheWayToTheMember) {
-    const std::string document = Altered([](nlohmann::ordered_json& language) {
-        language["Actions"][39]["Parameters"] = Parameters({"String", "Integer", "NewDirection"});
-    });
-    fusion::ObjectRecord* object = Started({{"KestroveGameAPI.json", document}});
-    Module().Action(object, 39, {WideString(WIDE("key")), std::int32_t{0}, std::int32_t{32}});
-    Module().Action(object, 39, {WideString(WIDE("key2")), std::int32_t{0}, std::int32_t{-1}});
-    EXPECT_EQ(Module().Expression(object, 57).utf8(), "key2");
-    const Lines lines = ObservationLog::TraceLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "Invalid New Direction value 32 passed by user, going with none.\n"),
-              1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("Invalid") == 0; }),
-              1);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// The framework's hooks for the probe: in this test program the probe is the
-// hosted object.
 #include "probe_object.h"
 
-#include "sdk/object_hooks.h"
+#include <stdexcept>
 
 namespace dispatch_test {
 
@@ -40,6 +38,11 @@ bool Probe::ConditionTruth() {
     return result != 0;
 }
 
+bool Probe::ConditionThrows() {
+    Record({});
+    throw std::runtime_error("probe failure");
+}
+
 std::intptr_t Probe::ExpressionInts(int a, int b) {
     Record({a, b});
     return result;
@@ -51,6 +54,11 @@ const WideChar* Probe::ExpressionText(const WideChar* text, int skip) {
     return bridge.CopyString(WideStringView(value).substr(static_cast<std::size_t>(skip)));
 }
 
+const WideChar* Probe::ExpressionThrows(int index) {
+    Record({index});
+    throw std::runtime_error("probe failure");
+}
+
 float Probe::ExpressionFloat(float value, int times) {
     Record({times});
     receivedFloats = {value};
@@ -59,23 +67,22 @@ float Probe::ExpressionFloat(float value, int times) {
 
 }  // namespace dispatch_test
 
-namespace Edif {
+namespace dispatch_test {
+namespace {
 
-using dispatch_test::Probe;
-
-void* CreateObject(fusion::ObjectRecord* objectRecord, fusion::EditData*, void*) {
+void* Create(fusion::ObjectRecord* objectRecord, fusion::EditData*, void*) {
     return new Probe(objectRecord);
 }
 
-void DestroyObject(void* object) {
+void Destroy(void* object) {
     delete static_cast<Probe*>(object);
 }
 
-std::int16_t HandleObject(void*) {
+std::int16_t HandleFrame(void*) {
     return 0;
 }
 
-HostBridge& BridgeOf(void* object) {
+Edif::HostBridge& Bridge(void* object) {
     return static_cast<Probe*>(object)->bridge;
 }
 
@@ -93,4 +100,17 @@ std::intptr_t UnlinkedExpression(void* object, int number) {
     return 0;
 }
 
-}  // namespace Edif
+// The probe links its members by hand, number by number, so that the rules of
+// dispatch can be tried with members the document does not describe.
+constexpr Edif::HostedObject kProbeObject = {
+    &Create,         &Destroy,           &HandleFrame,        &Bridge,
+    &UnlinkedAction, &UnlinkedCondition, &UnlinkedExpression, nullptr,
+};
+
+}  // namespace
+
+const Edif::HostedObject& ProbeObject() {
+    return kProbeObject;
+}
+
+}  // namespace dispatch_test

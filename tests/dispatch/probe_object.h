@@ -10,6 +10,7 @@
 
 #include "platform/text.h"
 #include "sdk/host_bridge.h"
+#include "sdk/hosted_object.h"
 #include "sdk/runtime.h"
 
 namespace dispatch_test {
@@ -41,12 +42,18 @@ public:
                  int a10, int a11, int a12, int a13, int a14, int a15);
     std::intptr_t ConditionRaw(std::intptr_t a, std::intptr_t b, std::intptr_t c);
     bool ConditionTruth();
+    bool ConditionThrows();
     std::intptr_t ExpressionInts(int a, int b);
     const WideChar* ExpressionText(const WideChar* text, int skip);
     float ExpressionFloat(float value, int times);
+    const WideChar* ExpressionThrows(int index);
 
 private:
     void Record(std::initializer_list<std::intptr_t> slots);
 };
+
+// The framework's door for the probe, which a test installs in place of the
+// module's object.
+const Edif::HostedObject& ProbeObject();
 
 }  // namespace dispatch_test

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "sdk/document_search.h"
+#include "sdk/document/document_search.h"
 #include "tests/support/unique_directory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "tests/document/observed_boxes.h"
 
 namespace {

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
+#include "sdk/link_check.h"
+#include "sdk/sdk.h"
+#include "services/registration.h"
 #include "tests/document/observed_boxes.h"
 
 namespace {
@@ -25,20 +28,6 @@ std::vector<std::string> Names(const Value& object) {
         names.emplace_back(object.name(i));
     }
     return names;
-}
-
-// Parameter types of an entry, one letter each: S for "String", I for "Integer".
-std::string Signature(const Value& entry) {
-    std::string letters;
-    const Value& parameters = entry["Parameters"];
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        const std::string_view type = parameters[i][std::size_t{0}].string();
-        letters += type == "String" ? 'S' : type == "Integer" ? 'I' : '?';
-        // Every parameter carries a short description for the editor.
-        EXPECT_EQ(parameters[i].size(), 2u);
-        EXPECT_FALSE(parameters[i][1].string().empty());
-    }
-    return letters;
 }
 
 TEST(ShippedDocument, IsTheMarkerLineAndMinifiedJson) {
@@ -94,22 +83,21 @@ TEST(ShippedDocument, TwoTextPropertiesWithoutDefaults) {
     }
 }
 
-TEST(ShippedDocument, ActionParametersMatchTheMembers) {
-    // Position = action number. The members linked to these numbers take the
-    // same kinds in the same order (int for I, text for S).
-    const std::vector<std::string> expected = {
-        "SS",   "",     "S",   "S",    "I",   "",    "",  "S", "",   "",     // 0-9
-        "SIIS", "SIIS", "II",  "IIII", "",    "I",   "",  "",  "I",  "I",    // 10-19
-        "S",    "S",    "S",   "SS",   "SSS", "S",   "S", "S", "SS", "SSS",  // 20-29
-        "SS",   "SS",   "SSS", "SS",   "SS",  "SSS", "",  "",  "S",  "S",    // 30-39
-        "IIII"};                                                             // 40
+// The editor shows a title and a short description for every parameter.
+TEST(ShippedDocument, EveryParameterIsDescribed) {
     auto root = ParseShipped();
     ASSERT_NE(root, nullptr);
-    const Value& actions = (*root)["UK English"]["Actions"];
-    ASSERT_EQ(actions.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(Signature(actions[i]), expected[i]) << "action " << i;
-        EXPECT_TRUE(actions[i]["Title"].is(Kind::None)) << "action " << i;
+    const Value& language = (*root)["UK English"];
+    for (const char* list : {"Actions", "Conditions", "Expressions"}) {
+        const Value& entries = language[list];
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_TRUE(entries[i]["Title"].is(Kind::None)) << list << " " << i;
+            const Value& parameters = entries[i]["Parameters"];
+            for (std::size_t k = 0; k < parameters.size(); ++k) {
+                EXPECT_EQ(parameters[k].size(), 2u) << list << " " << i;
+                EXPECT_FALSE(parameters[k][1].string().empty()) << list << " " << i;
+            }
+        }
     }
 }
 
@@ -120,39 +108,35 @@ TEST(ShippedDocument, EveryConditionIsTriggeredAndTakesNothing) {
     for (std::size_t i = 0; i < conditions.size(); ++i) {
         EXPECT_TRUE(conditions[i]["Triggered"].is(Kind::Boolean)) << "condition " << i;
         EXPECT_TRUE(conditions[i]["Triggered"].boolean()) << "condition " << i;
-        EXPECT_EQ(Signature(conditions[i]), "") << "condition " << i;
-        EXPECT_TRUE(conditions[i]["Title"].is(Kind::None)) << "condition " << i;
+        EXPECT_EQ(conditions[i]["Parameters"].size(), 0u) << "condition " << i;
     }
 }
 
-TEST(ShippedDocument, ExpressionReturnsAndParametersMatchTheMembers) {
-    struct Expected {
-        const char* returns;
-        const char* parameters;
-    };
-    const char* S = "String";
-    const char* I = "Integer";
-    // Position = expression number.
-    const std::vector<Expected> expected = {
-        {S, ""},  {S, ""},  {S, ""},  {S, ""},  {S, ""},  {S, ""},   {S, ""},   // 0-6
-        {I, ""},  {S, "I"}, {S, "I"}, {I, "I"}, {S, "I"}, {S, "II"},            // 7-12
-        {S, "I"}, {S, "I"}, {S, "I"}, {S, "I"}, {I, "I"}, {S, "I"},  {I, "I"},  // 13-19
-        {I, ""},  {I, ""},  {S, "I"}, {I, "I"}, {S, "I"}, {S, "I"},  {I, "I"},  // 20-26
-        {S, "I"}, {S, "I"}, {I, "I"},                                           // 27-29
-        {I, ""},  {S, "I"}, {I, "I"}, {S, "I"}, {I, "I"},                       // 30-34
-        {I, ""},  {S, "I"}, {I, "I"}, {S, "I"}, {S, "I"}, {S, "I"},  {S, "I"},  // 35-41
-        {S, ""},  {I, ""},  {S, "I"}, {S, ""},                                  // 42-45
-        {I, ""},  {I, "I"},                                                     // 46-47
-        {I, ""},  {I, ""},  {I, ""},  {I, ""},  {I, ""},  {I, ""},   {I, ""},   // 48-54
-        {S, ""},  {S, ""},  {S, ""}};                                           // 55-57
-    auto root = ParseShipped();
-    ASSERT_NE(root, nullptr);
-    const Value& expressions = (*root)["UK English"]["Expressions"];
-    ASSERT_EQ(expressions.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expressions[i]["Returns"].string(), expected[i].returns) << "expression " << i;
-        EXPECT_EQ(Signature(expressions[i]), expected[i].parameters) << "expression " << i;
-        EXPECT_TRUE(expressions[i]["Title"].is(Kind::None)) << "expression " << i;
+// The members the module registers, walked against the shipped document the
+// way Initialize checks them: every one agrees with its entry, and every entry
+// has one.
+TEST(ShippedDocument, EveryEntryIsLinkedToAMemberThatAgrees) {
+    const std::string bytes = document_test::ShippedDocument();
+    char error[Edif::json::kErrorBufferSize] = {};
+    fusion::ModuleInterface moduleInterface{};
+    Edif::SDK framework(&moduleInterface,
+                        Edif::json::ParseDocument(bytes.data(), bytes.size(), error));
+    ASSERT_EQ(Edif::sdk, &framework) << error;
+    document_test::ObservedBoxes boxes;
+    EXPECT_EQ(Edif::RegisterLinks(ExtensionLinks()), 0);
+    EXPECT_EQ(boxes.Boxes(), std::vector<document_test::ObservedBox>{});
+    const struct {
+        const char* kind;
+        const std::vector<Edif::LinkedMember>& links;
+        std::size_t count;
+    } tables[] = {{"action", framework.actionLinks, 41},
+                  {"condition", framework.conditionLinks, 32},
+                  {"expression", framework.expressionLinks, 58}};
+    for (const auto& table : tables) {
+        ASSERT_EQ(table.links.size(), table.count) << table.kind;
+        for (std::size_t i = 0; i < table.links.size(); ++i) {
+            EXPECT_TRUE(table.links[i]) << table.kind << " " << i << " has no member";
+        }
     }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "extension/base_url.h"
 #include "tests/extension/hosted_extension.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(Configuration, StoredIdentityIsReadAsStored) {
 }
 
 TEST(Configuration, BaseUrlIsTheBuildSetting) {
-    SetTestBaseUrl(WIDE("http://example.invalid:8080"));
+    SetServiceBaseUrl(WIDE("http://example.invalid:8080"));
     HostedExtension hosted;
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     EXPECT_EQ(Utf8(hosted.ext->Config().baseUrl), "http://example.invalid:8080");
 }
 

@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "extension/base_url.h"
+#include "extension/compose.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ class DeliveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.SetHandler(core_test::AnswerWithRequestNumber);
-        SetTestBaseUrl(server.WideBaseUrl());
+        SetServiceBaseUrl(server.WideBaseUrl());
     }
-    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+    void TearDown() override { SetServiceBaseUrl(WIDE("http://127.0.0.1:1")); }
 
     test_support::LoopbackServer server;
 };
@@ -88,11 +89,11 @@ TEST_F(DeliveryTest, AnswersOfDifferentKindsQueuedTogetherAreDeliveredInOneFrame
         hosted.runtime.AddEvent(condition, [&] { read.push_back(Utf8(ext.GetRequestTypeName())); });
     }
     // Posted from request threads, one after the other.
-    ext.StartRequest([&] {
+    ext.StartThread([&] {
         ext.PostResponse(AnswerWithBody(RequestType::Auth, "{}"), 0);
         firstPosted.set_value();
     });
-    ext.StartRequest([&, first = firstPosted.get_future().share()] {
+    ext.StartThread([&, first = firstPosted.get_future().share()] {
         first.wait();
         ext.PostResponse(AnswerWithBody(RequestType::FetchUsers, "{}"), 1);
         ext.PostResponse(AnswerWithBody(RequestType::SetData, "{}"), 16);
@@ -113,7 +114,7 @@ TEST_F(DeliveryTest, AnAnswerFinishingDuringDeliveryWaitsForTheNextFrame) {
     hosted.runtime.AddEvent(0, [&] {
         auto aboutToPost = std::make_shared<std::promise<void>>();
         auto posting = aboutToPost->get_future();
-        ext.StartRequest([&ext, aboutToPost] {
+        ext.StartThread([&ext, aboutToPost] {
             aboutToPost->set_value();
             ext.PostResponse(AnswerWithBody(RequestType::FetchUsers, "{}"), 1);
         });
@@ -154,7 +155,7 @@ TEST_F(DeliveryTest, Condition31ComesOnlyFromEvaluatedConditions) {
 }
 
 TEST_F(DeliveryTest, AnUnreachableServerStillGeneratesTheCondition) {
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     HostedExtension hosted;
     StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
     ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(29) == 1; }));
@@ -168,10 +169,11 @@ TEST_F(DeliveryTest, DestructionWaitsForARequestInFlightAndDiscardsItsAnswer) {
     HostedExtension hosted;
     std::atomic<bool> workerDone{false};
     Extension& ext = *hosted.ext;
-    ext.StartRequest([&ext, &workerDone] {
-        ext.SendAndPost(RequestType::Time, 30, [](const ConfigSnapshot& config) {
-            return WIDE("/api/game/v1_2/time/?game_id=") + config.gameId + WIDE("&n=1");
-        });
+    ext.StartThread([&ext, &workerDone] {
+        const ConfigSnapshot config = ext.Config();
+        const RequestDescription request = core_test::NumberedRequest();
+        ext.PostResponse(
+            ext.SendRequest(ComposeRequest(request, config, {1}), request.type, config), 30);
         workerDone = true;
     });
     ASSERT_TRUE(server.WaitForRequests(1));

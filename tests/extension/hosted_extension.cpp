@@ -4,10 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include <httplib.h>
-
 #include "platform/platform.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 namespace core_test {
 
@@ -24,18 +22,14 @@ WideString Wide(std::string_view utf8) {
 }
 
 std::unique_ptr<ApiResponse> AnswerWithBody(RequestType type, std::string body) {
-    auto response = std::make_unique<httplib::Response>();
-    response->status = 200;
-    response->body = std::move(body);
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result =
-        std::make_unique<httplib::Result>(std::move(response), httplib::Error::Success);
+    answer->result.reply = HttpReply{200, {}, std::move(body)};
     return answer;
 }
 
 std::unique_ptr<ApiResponse> AnswerWithoutResponse(RequestType type) {
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Connection);
+    answer->result.error = "Could not establish connection";
     return answer;
 }
 
@@ -97,7 +91,6 @@ HostedExtension::HostedExtension(std::vector<std::uint8_t>* editData)
         record, editData ? reinterpret_cast<fusion::EditData*>(editData->data()) : nullptr,
         nullptr);
     record->extension = ext.get();
-    ext->bridge.owner = ext.get();
     runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
         return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
     });

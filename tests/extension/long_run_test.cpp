@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "extension/base_url.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(LongRun, TwoThousandRequestsEachFireOnceAndThreadsStayBounded) {
     constexpr int kBatch = 20;
     test_support::LoopbackServer server;
     server.SetHandler(core_test::AnswerWithRequestNumber);
-    SetTestBaseUrl(server.WideBaseUrl());
+    SetServiceBaseUrl(server.WideBaseUrl());
 
     core_test::HostedExtension hosted;
     Extension& ext = *hosted.ext;
@@ -38,7 +38,7 @@ TEST(LongRun, TwoThousandRequestsEachFireOnceAndThreadsStayBounded) {
         })) << "stuck after "
             << delivered << " answers";
     }
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
 
     EXPECT_EQ(server.RequestCount(), static_cast<std::size_t>(kRequests));
     ASSERT_EQ(fired.size(), static_cast<std::size_t>(kRequests));

@@ -4,13 +4,18 @@
 
 namespace core_test {
 
+RequestDescription NumberedRequest(RequestType type, int conditionId) {
+    return {.action = -1,
+            .name = "Numbered",
+            .path = "time/",
+            .parameters = {{"n", Rule::Integer, 0}},
+            .type = type,
+            .condition = static_cast<Condition>(conditionId),
+            .member = {}};
+}
+
 void StartNumberedRequest(Extension& ext, int number, RequestType type, int conditionId) {
-    ext.StartRequest([&ext, number, type, conditionId] {
-        ext.SendAndPost(type, conditionId, [number](const ConfigSnapshot& config) {
-            return WIDE("/api/game/v1_2/time/?game_id=") + config.gameId + WIDE("&n=") +
-                   Wide(std::to_string(number));
-        });
-    });
+    ext.StartRequest(NumberedRequest(type, conditionId), {number});
 }
 
 int RequestNumber(const std::string& target) {

@@ -9,7 +9,11 @@
 
 namespace core_test {
 
-// Starts a request thread for a time request with "&n=" `number`.
+// A time request that sends "&n=" and its argument, with an answer of `type`
+// that fires `conditionId`.
+RequestDescription NumberedRequest(RequestType type = RequestType::Time, int conditionId = 30);
+
+// Starts the numbered request with `number` as its argument.
 void StartNumberedRequest(Extension& ext, int number, RequestType type = RequestType::Time,
                           int conditionId = 30);
 

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "extension/base_url.h"
 #include "extension/extension.h"
-#include "extension/md5.h"
 #include "extension/url_encode.h"
+#include "md5/md5.h"
 #include "tests/extension/hosted_extension.h"
+#include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_base_url.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(SignRequest, NothingInTheSignatureVariesWithTime) {
 
 class SendRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetTestBaseUrl(server.WideBaseUrl()); }
-    void TearDown() override { SetTestBaseUrl(WIDE("http://127.0.0.1:1")); }
+    void SetUp() override { SetServiceBaseUrl(server.WideBaseUrl()); }
+    void TearDown() override { SetServiceBaseUrl(WIDE("http://127.0.0.1:1")); }
 
     // What the object must put on the request line for `pathAndQuery`: the
     // signed text, with the signature over base URL + path + key.
@@ -91,7 +92,8 @@ TEST_F(SendRequestTest, WhatIsSentIsWhatIsSigned) {
         {"/api/game/v1_2/scores/?game_id=4711&table_id=-3&limit=10"},
     };
     for (const auto& c : cases) {
-        const auto answer = hosted.ext->SendRequest(Wide(c.pathAndQuery), RequestType::Time);
+        const auto answer =
+            hosted.ext->SendRequest(Wide(c.pathAndQuery), RequestType::Time, hosted.ext->Config());
         ASSERT_NE(answer, nullptr);
         ASSERT_NE(answer->Body(), nullptr) << c.pathAndQuery;
     }
@@ -111,7 +113,7 @@ TEST_F(SendRequestTest, GameIdFromThePropertyIsEscapedOnlyOnTheWire) {
     auto editData = core_test::EditDataWith("12 34\t\xC3\xA9", "key");
     HostedExtension hosted(&editData);
     const WideString path = Wide("/api/game/v1_2/time/?game_id=12 34\t\xC3\xA9");
-    const auto answer = hosted.ext->SendRequest(path, RequestType::Time);
+    const auto answer = hosted.ext->SendRequest(path, RequestType::Time, hosted.ext->Config());
     ASSERT_NE(answer->Body(), nullptr);
 
     // Windows-1252: é is the byte E9, signed as that byte.
@@ -122,11 +124,33 @@ TEST_F(SendRequestTest, GameIdFromThePropertyIsEscapedOnlyOnTheWire) {
               "/api/game/v1_2/time/?game_id=12%2034%09%E9&signature=" + signature);
 }
 
+// The configuration may change while a request is on its way (the game's
+// events set the game ID and key, authentications store an identity): the
+// request is composed and signed from the one snapshot its thread took.
+TEST_F(SendRequestTest, ARequestIsComposedAndSignedFromOneSnapshot) {
+    HostedExtension hosted;
+    hosted.ext->SetGameId(WIDE("first"));
+    hosted.ext->SetPrivateKey(WIDE("first-key"));
+    RequestDescription request = core_test::NumberedRequest();
+    // Runs on the request thread after the snapshot was taken.
+    request.prepare = [](Extension& ext, const RequestDescription&, ConfigSnapshot&,
+                         RequestArguments&) {
+        ext.SetGameId(WIDE("second"));
+        ext.SetPrivateKey(WIDE("second-key"));
+        return true;
+    };
+    hosted.ext->StartRequest(request, {7});
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(30) == 1; }));
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Targets()[0],
+              SignedTarget("/api/game/v1_2/time/?game_id=first&n=7", "first-key"));
+}
+
 TEST_F(SendRequestTest, AnHttpErrorStatusIsAnOrdinaryAnswer) {
     server.QueueReply({500, R"({"response":{"success":"false","message":"down"}})"});
     HostedExtension hosted;
-    const auto answer =
-        hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="), RequestType::Time);
+    const auto answer = hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="),
+                                                RequestType::Time, hosted.ext->Config());
     ASSERT_NE(answer->Body(), nullptr);
     EXPECT_EQ(*answer->Body(), R"({"response":{"success":"false","message":"down"}})");
     EXPECT_EQ(answer->type, RequestType::Time);
@@ -135,10 +159,10 @@ TEST_F(SendRequestTest, AnHttpErrorStatusIsAnOrdinaryAnswer) {
 }
 
 TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
-    SetTestBaseUrl(WIDE("http://127.0.0.1:1"));
+    SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     HostedExtension hosted;
     const auto answer = hosted.ext->SendRequest(WIDE("/api/game/v1_2/trophies/?game_id=1"),
-                                                RequestType::FetchTrophies);
+                                                RequestType::FetchTrophies, hosted.ext->Config());
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->type, RequestType::FetchTrophies);
     EXPECT_EQ(answer->Body(), nullptr);

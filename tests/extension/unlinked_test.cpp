@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sdk/object_hooks.h"
+#include "services/registration.h"
 #include "tests/extension/hosted_extension.h"
 
 namespace {
@@ -41,15 +41,15 @@ TEST(Unlinked, ExpressionGivesATextOnlyForATextExpression) {
               "expression ID 0. Make sure you ran LinkExpression().");
 }
 
-TEST(ObjectHooks, CreateHandleAndDestroyThroughTheFrameworksView) {
+TEST(HostedObject, CreateHandleAndDestroyThroughTheFrameworksView) {
     host::StandInRuntime runtime;
     fusion::ObjectRecord* record = runtime.NewObjectRecord();
-    void* object = Edif::CreateObject(record, nullptr, nullptr);
+    const Edif::HostedObject& hosted = ExtensionObject();
+    void* object = hosted.create(record, nullptr, nullptr);
     ASSERT_NE(object, nullptr);
-    Edif::BridgeOf(object).owner = object;
-    EXPECT_EQ(Edif::BridgeOf(object).objectRecord, record);
-    EXPECT_EQ(Edif::HandleObject(object), 0);
-    Edif::DestroyObject(object);
+    EXPECT_EQ(hosted.bridge(object).objectRecord, record);
+    EXPECT_EQ(hosted.handleFrame(object), 0);
+    hosted.destroy(object);
 }
 
 }  // namespace

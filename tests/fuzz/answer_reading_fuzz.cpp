@@ -16,15 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "extension/api_response.h"
 #include "extension/extension.h"
 #include "extension/parse_response.h"
-#include "extension/registration.h"
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/sdk.h"
+#include "services/registration.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/stand_in_runtime.h"
 
@@ -52,7 +51,6 @@ struct HostedObject {
         ext = std::make_unique<Extension>(
             record, reinterpret_cast<fusion::EditData*>(editData.data()), nullptr);
         record->extension = ext.get();
-        ext->bridge.owner = ext.get();
     }
 
     fusion::ModuleInterface moduleInterface{};
@@ -71,14 +69,10 @@ HostedObject& Object() {
 std::unique_ptr<ApiResponse> Answer(RequestType type, std::string_view body, bool withResponse) {
     auto answer = std::make_unique<ApiResponse>(type);
     if (!withResponse) {
-        answer->result = std::make_unique<httplib::Result>(nullptr, httplib::Error::Connection);
+        answer->result.error = "Could not establish connection";
         return answer;
     }
-    auto response = std::make_unique<httplib::Response>();
-    response->status = 200;
-    response->body.assign(body.data(), body.size());
-    answer->result =
-        std::make_unique<httplib::Result>(std::move(response), httplib::Error::Success);
+    answer->result.reply = HttpReply{200, {}, std::string(body)};
     return answer;
 }
 
@@ -120,10 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int kIndexes[] = {0, 1, 2, -1, INT_MIN, INT_MAX};
     std::vector<int> indexes(std::begin(kIndexes), std::end(kIndexes));
     indexes.push_back(extraIndex);
-    for (const Edif::LinkedMember& member : ExtensionLinkTables().expressions) {
-        if (!member) {
-            continue;
-        }
+    for (const Edif::Link& link : ExtensionLinks().expressions) {
+        const Edif::LinkedMember& member = link.member;
         for (const int index : indexes) {
             std::intptr_t slots[Edif::kMaxParams] = {};
             for (int i = 0; i < member.paramCount; ++i) {

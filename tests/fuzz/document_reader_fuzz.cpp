@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "sdk/properties.h"
 #include "sdk/runtime.h"
 #include "sdk/sdk.h"

@@ -15,15 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "extension/compose.h"
 #include "extension/extension.h"
 #include "extension/query.h"
 #include "extension/url_encode.h"
 #include "services/account/credentials_file.h"
-#include "services/account/data_store.h"
 #include "services/account/data_store_files.h"
-#include "services/account/sessions.h"
-#include "services/account/users.h"
-#include "services/scoring/scores.h"
+#include "services/requests.h"
 #include "tools/host/stand_in_runtime.h"
 
 namespace {
@@ -236,13 +234,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WideString c = ConsumeWideText(input);
     const auto sort = input.ConsumeIntegral<std::int32_t>();
     const auto table = input.ConsumeBool() ? -1 : input.ConsumeIntegral<std::int32_t>();
-    const DataScope scope = input.ConsumeBool() ? DataScope::Player : DataScope::Game;
+    const bool playerStore = input.ConsumeBool();
     const std::string fileBytes = input.ConsumeRemainingBytesAsString();
 
     const std::vector<Expected> player = {ExactArg("username", config.username),
                                           ExactArg("user_token", config.userToken)};
-    const std::vector<Expected> scopeIdentity =
-        scope == DataScope::Player ? player : std::vector<Expected>{};
+    const std::vector<Expected> scopeIdentity = playerStore ? player : std::vector<Expected>{};
+    // The game's request or the player's, from the same arguments.
+    auto store = [&](const RequestDescription& game, const RequestDescription& ofPlayer,
+                     const RequestArguments& arguments) {
+        return ComposeRequest(playerStore ? ofPlayer : game, config, arguments);
+    };
+    using namespace requests;
     auto with = [](std::vector<Expected> head, std::vector<Expected> tail) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
@@ -256,46 +259,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table == -1 ? std::vector<Expected>{}
                     : std::vector<Expected>{ExactArg("table_id", DecimalText(table))};
 
-    CheckQuery(ComposeFetchUserByName(config, a), "/api/game/v1_2/users/",
+    CheckQuery(ComposeRequest(kFetchUserByName, config, {a}), "/api/game/v1_2/users/",
                {TextArg("username", a)});
-    CheckQuery(ComposePingSessionWithStatus(config, a), "/api/game/v1_2/sessions/ping/",
+    CheckQuery(ComposeRequest(kPingSessionWithStatus, config, {a}), "/api/game/v1_2/sessions/ping/",
                with(player, {TextArg("status", a)}));
-    CheckQuery(ComposeFetchData(config, scope, a), "/api/game/v1_2/data-store/",
+    CheckQuery(store(kFetchGameData, kFetchPlayerData, {a}), "/api/game/v1_2/data-store/",
                with(scopeIdentity, {TextArg("key", a)}));
-    CheckQuery(ComposeRemoveData(config, scope, a), "/api/game/v1_2/data-store/remove/",
+    CheckQuery(store(kRemoveGameData, kRemovePlayerData, {a}), "/api/game/v1_2/data-store/remove/",
                with(scopeIdentity, {TextArg("key", a)}));
-    CheckQuery(ComposeGetDataKeys(config, scope, a), "/api/game/v1_2/data-store/get-keys/",
+    CheckQuery(store(kGetGameDataKeys, kGetPlayerDataKeys, {a}),
+               "/api/game/v1_2/data-store/get-keys/",
                with(scopeIdentity, optionalText("pattern", a)));
-    CheckQuery(ComposeSetData(config, scope, a, b), "/api/game/v1_2/data-store/set/",
+    CheckQuery(store(kSetGameData, kSetPlayerData, {a, b}), "/api/game/v1_2/data-store/set/",
                with(scopeIdentity, {TextArg("key", a), TextArg("data", b)}));
     CheckQuery(
-        ComposeUpdateData(config, scope, a, b, c), "/api/game/v1_2/data-store/update/",
+        store(kUpdateGameData, kUpdatePlayerData, {a, b, c}), "/api/game/v1_2/data-store/update/",
         with(scopeIdentity, {TextArg("key", a), TextArg("value", b), TextArg("operation", c)}));
-    CheckQuery(ComposeAddScore(config, a, sort, table, b), "/api/game/v1_2/scores/add/",
+    CheckQuery(ComposeRequest(kAddScore, config, {a, sort, table, b}), "/api/game/v1_2/scores/add/",
                with(with(player, {TextArg("score", a), ExactArg("sort", DecimalText(sort))}),
                     with(tableArg, optionalText("extra_data", b))));
-    CheckQuery(ComposeAddGuestScore(config, a, sort, table, b), "/api/game/v1_2/scores/add/",
+    CheckQuery(ComposeRequest(kAddGuestScore, config, {a, sort, table, b}),
+               "/api/game/v1_2/scores/add/",
                with(with({ExactArg("guest", config.guestName), TextArg("score", a),
                           ExactArg("sort", DecimalText(sort))},
                          tableArg),
                     optionalText("extra_data", b)));
-    CheckQuery(ComposeAuthenticate(config), "/api/game/v1_2/users/auth/", player);
+    CheckQuery(ComposeRequest(kAuthenticate, config, {}), "/api/game/v1_2/users/auth/", player);
 
     // A file's content travels as its bytes, each encoded on its own.
     if (const std::optional<WideString> content = EncodeFileContent(fileBytes)) {
         const std::string sent = fileBytes.substr(0, fileBytes.find('\0'));
-        CheckQuery(ComposeSetDataFromFile(config, scope, a, *content),
+        CheckQuery(store(kSetGameDataFromFile, kSetPlayerDataFromFile, {a, *content}),
                    "/api/game/v1_2/data-store/set/",
                    with(scopeIdentity, {TextArg("key", a), {"data", sent, std::nullopt}}));
         CheckQuery(
-            ComposeUpdateDataFromFile(config, scope, a, c, *content),
+            store(kUpdateGameDataFromFile, kUpdatePlayerDataFromFile, {a, *content, c}),
             "/api/game/v1_2/data-store/update/",
             with(scopeIdentity,
                  {TextArg("key", a), TextArg("operation", c), {"data", sent, std::nullopt}}));
     }
 
     // Signing appends exactly one argument, the 32 lowercase hex digits.
-    const WideString unsignedQuery = ComposeSetData(config, scope, a, b);
+    const WideString unsignedQuery = store(kSetGameData, kSetPlayerData, {a, b});
     const WideString signedQuery = Signer().SignRequest(unsignedQuery, config);
     Require(signedQuery.size() == unsignedQuery.size() + 11 + 32);
     Require(signedQuery.compare(0, unsignedQuery.size(), unsignedQuery) == 0);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 #include "tests/support/child_process.h"
 
 namespace {

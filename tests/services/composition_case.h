@@ -1,29 +1,16 @@
 // One row of a composition table: a request's path and query as composed from
-// a configuration and the action's arguments, before it is signed.
+// its description, a configuration and the action's arguments, before it is
+// signed.
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "extension/extension.h"
+#include "extension/compose.h"
 #include "platform/platform.h"
-
-struct CompositionCase {
-    std::string name;
-    std::function<WideString(const ConfigSnapshot&)> compose;
-    std::string expected;  // UTF-8 for readable failures; every composed text is ASCII
-};
-
-inline std::ostream& operator<<(std::ostream& out, const CompositionCase& row) {
-    return out << row.name;
-}
-
-inline std::string CaseName(const testing::TestParamInfo<CompositionCase>& info) {
-    return info.param.name;
-}
+#include "services/requests.h"
 
 // An object after action 38 set "g1" and an authentication stored John Smith.
 inline ConfigSnapshot SignedInConfig() {
@@ -46,6 +33,25 @@ inline ConfigSnapshot AnonymousConfig() {
     return config;
 }
 
-inline void ExpectComposition(const CompositionCase& row, const ConfigSnapshot& config) {
-    EXPECT_EQ(platform::WideToUtf8(row.compose(config)), row.expected);
+struct CompositionCase {
+    std::string name;
+    const RequestDescription* request;
+    RequestArguments arguments;
+    std::string expected;  // UTF-8 for readable failures; every composed text is ASCII
+    ConfigSnapshot config = SignedInConfig();
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CompositionCase& row) {
+    return out << row.name;
+}
+
+inline std::string CaseName(const testing::TestParamInfo<CompositionCase>& info) {
+    return info.param.name;
+}
+
+class Composition : public testing::TestWithParam<CompositionCase> {};
+
+inline void ExpectComposition(const CompositionCase& row) {
+    EXPECT_EQ(platform::WideToUtf8(ComposeRequest(*row.request, row.config, row.arguments)),
+              row.expected);
 }

@@ -1,25 +1,30 @@
-#include "services/account/friends_time.h"
 #include "tests/services/composition_case.h"
 
 namespace {
 
-class FriendsTimeComposition : public testing::TestWithParam<CompositionCase> {};
+using namespace requests;
+
+class FriendsTimeComposition : public Composition {};
 
 TEST_P(FriendsTimeComposition, ComposesPathAndQuery) {
-    ExpectComposition(GetParam(), SignedInConfig());
+    ExpectComposition(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FriendsTimeComposition,
-    testing::Values(CompositionCase{"Friends", ComposeFetchFriends,
+    testing::Values(CompositionCase{"Friends",
+                                    &kFetchFriends,
+                                    {},
                                     "/api/game/v1_2/friends/?game_id=g1&username=John+Smith"
                                     "&user_token=t%26k"},
                     CompositionCase{"FriendsBeforeAuthentication",
-                                    [](const ConfigSnapshot&) {
-                                        return ComposeFetchFriends(AnonymousConfig());
-                                    },
-                                    "/api/game/v1_2/friends/?game_id=g1&username=&user_token="},
-                    CompositionCase{"TimeSendsNoIdentityEvenWhenSignedIn", ComposeFetchTime,
+                                    &kFetchFriends,
+                                    {},
+                                    "/api/game/v1_2/friends/?game_id=g1&username=&user_token=",
+                                    AnonymousConfig()},
+                    CompositionCase{"TimeSendsNoIdentityEvenWhenSignedIn",
+                                    &kFetchTime,
+                                    {},
                                     "/api/game/v1_2/time/?game_id=g1"}),
     CaseName);
 

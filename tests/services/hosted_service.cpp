@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "extension/base_url.h"
 #include "platform/platform.h"
-#include "tests/support/test_base_url.h"
 
 namespace services_test {
 
@@ -14,11 +14,10 @@ std::string Utf8(const WideChar* text) {
 
 HostedService::HostedService() {
     // The object copies the base URL when it is made.
-    SetTestBaseUrl(server.WideBaseUrl());
+    SetServiceBaseUrl(server.WideBaseUrl());
     record = runtime.NewObjectRecord();
     ext = std::make_unique<Extension>(record, nullptr, nullptr);
     record->extension = ext.get();
-    ext->bridge.owner = ext.get();
     runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
         return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
     });

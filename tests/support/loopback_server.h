@@ -5,7 +5,7 @@
 //
 //   test_support::LoopbackServer server;
 //   server.QueueReply({200, R"({"response":{"success":"true"}})"});
-//   SetTestBaseUrl(server.WideBaseUrl());
+//   SetServiceBaseUrl(server.WideBaseUrl());
 //   ... make requests ...
 //   ASSERT_TRUE(server.WaitForRequests(1));
 //   EXPECT_EQ(server.Targets()[0], "/api/game/v1_2/time/?game_id=1&signature=...");

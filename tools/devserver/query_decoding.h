@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode.h"
+
 namespace kestrove::devserver {
 
 // Argument name -> decoded value; a name given twice keeps its last value.
@@ -19,6 +21,7 @@ std::optional<std::string> DecodeFormComponent(std::string_view encoded);
 // Splits at "&" and "="; nothing when any name or value fails to decode.
 std::optional<QueryArgs> DecodeQuery(std::string_view query);
 
-bool IsValidUtf8(std::string_view bytes);
+// Strict UTF-8, as everywhere in the project.
+using platform::IsValidUtf8;
 
 }  // namespace kestrove::devserver

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include "platform/platform.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
-#include "sdk/document_search.h"
-#include "sdk/json_document.h"
+#include "sdk/document/document_search.h"
+#include "sdk/document/json_document.h"
 
 namespace host {
 namespace {

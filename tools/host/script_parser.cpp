@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 
 namespace host {
 namespace {
@@ -21,19 +22,6 @@ struct Token {
 struct ScriptError {
     std::string message;
 };
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Reads the quoted text that starts at line[*i] (the opening quote) and leaves
 // *i after the closing quote.
@@ -84,7 +72,7 @@ WideString ReadQuoted(const std::string& line, std::size_t* i) {
                 const std::size_t digits = escape == 'x' ? 2 : 4;
                 unsigned unit = 0;
                 for (std::size_t k = 0; k < digits; ++k) {
-                    const int d = at + k < line.size() ? HexDigit(line[at + k]) : -1;
+                    const int d = at + k < line.size() ? platform::HexDigitValue(line[at + k]) : -1;
                     if (d < 0) {
                         throw ScriptError{std::string("\\") + escape + " needs " +
                                           std::to_string(digits) + " hexadecimal digits"};

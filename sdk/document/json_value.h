@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 namespace Edif::json {
 

@@ -1,4 +1,4 @@
-#include "sdk/document_search.h"
+#include "sdk/document/document_search.h"
 
 namespace Edif {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -28,7 +28,18 @@ struct LinkedMember {
     ValueKind params[kMaxParams] = {};
     ValueKind result = ValueKind::None;
 
-    explicit operator bool() const { return call != nullptr; }
+    constexpr explicit operator bool() const { return call != nullptr; }
+};
+
+// A member and the action, condition or expression number it serves.
+struct Link {
+    int number = 0;
+    LinkedMember member;
+};
+
+// Every member an object links, by kind; the order of the rows does not matter.
+struct LinkTables {
+    std::span<const Link> actions, conditions, expressions;
 };
 
 namespace detail {
@@ -112,7 +123,7 @@ constexpr void Describe(LinkedMember& linked, Result (Class::*)(Args...)) {
 }  // namespace detail
 
 template <auto Member>
-LinkedMember Bind() {
+constexpr LinkedMember Bind() {
     LinkedMember linked;
     linked.call = &detail::Thunk<Member>;
     detail::Describe(linked, Member);

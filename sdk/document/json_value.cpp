@@ -1,4 +1,4 @@
-#include "sdk/json_value.h"
+#include "sdk/document/json_value.h"
 
 namespace Edif::json {
 

@@ -1,4 +1,4 @@
-#include "sdk/json_document.h"
+#include "sdk/document/json_document.h"
 
 #include <charconv>
 #include <cstdarg>
@@ -9,7 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "sdk/json_value.h"
+#include "platform/unicode.h"
+#include "sdk/document/json_value.h"
 
 namespace Edif::json {
 namespace {
@@ -61,46 +62,6 @@ bool IsWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-void AppendUtf8(std::string* out, std::uint32_t code) {
-    if (code < 0x80) {
-        out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(std::uint32_t code) {
-    return code >= 0xD800 && code <= 0xDBFF;
-}
-bool IsLowSurrogate(std::uint32_t code) {
-    return code >= 0xDC00 && code <= 0xDFFF;
-}
-
 // Lines count from 1 on the line after the marker; characters count from 1 at
 // the start of their line, one per UTF-8 character (continuation bytes do not
 // count), so a position matches what a text editor shows.
@@ -117,7 +78,18 @@ public:
     std::unique_ptr<Node> Run();
 
 private:
-    enum class Step { SeekValue, AfterValue, MemberStart };
+    // Where the walk goes next. The reader keeps its own stack of open
+    // containers, so each step is a plain call and depth costs no machine stack.
+    enum class Step { SeekValue, AfterValue, MemberStart, Done, Failed };
+
+    Step SeekValue();
+    Step OpenContainer(char bracket, const char* at);
+    Step CloseEmptyArray(const char* at);
+    Step ReadScalar(char c, const char* at);
+    Step AfterValue();
+    Step AfterArrayElement();
+    Step AfterObjectMember();
+    Step MemberStart();
 
     char Peek() const { return p_ < end_ ? *p_ : '\0'; }
     char PeekAt(std::size_t offset) const {
@@ -196,125 +168,158 @@ std::unique_ptr<Node> Reader::Run() {
     Step step = Step::SeekValue;
     for (;;) {
         switch (step) {
-            case Step::SeekValue: {
-                SkipWhitespace();
-                const char* at = p_;
-                const char c = Peek();
-                if (p_ < end_ && (c == '{' || c == '[')) {
-                    if (open_.size() >= kMaxDepth) {
-                        FailAt(at, "Too long (caught overflow)");
-                        return nullptr;
-                    }
-                    auto node = std::make_unique<Node>(c == '{' ? Kind::Object : Kind::Array);
-                    Node* container = node.get();
-                    if (!OpenValue(std::move(node), at)) {
-                        return nullptr;
-                    }
-                    open_.push_back(container);
-                    ++p_;
-                    step = c == '{' ? Step::MemberStart : Step::SeekValue;
-                    continue;
-                }
-                if (p_ < end_ && c == ']') {
-                    // Closes an empty array, and forgives a comma before the bracket.
-                    if (open_.empty() || !open_.back()->is(Kind::Array)) {
-                        FailAt(at, "Unexpected ]");
-                        return nullptr;
-                    }
-                    open_.pop_back();
-                    ++p_;
-                    step = Step::AfterValue;
-                    continue;
-                }
-                std::unique_ptr<Node> value;
-                bool read = false;
-                if (p_ < end_ && c == '"') {
-                    value = std::make_unique<Node>(Kind::String);
-                    read = ReadString(&value->text);
-                } else if (p_ < end_ && (c == '-' || c == '.' || IsDigit(c))) {
-                    read = ReadNumber(&value);
-                } else if (IsLetter(c)) {
-                    read = ReadWord(&value);
-                } else {
-                    FailAt(at, "Unexpected %s when seeking value", Shown(c).text);
-                }
-                if (!read || !OpenValue(std::move(value), at)) {
-                    return nullptr;
-                }
-                step = Step::AfterValue;
-                continue;
-            }
-            case Step::AfterValue: {
-                SkipWhitespace();
-                if (open_.empty()) {
-                    if (p_ < end_) {
-                        FailAt(p_, "Trailing garbage: `%s`", Shown(*p_).text);
-                        return nullptr;
-                    }
-                    return std::move(root_);
-                }
-                const char c = Peek();
-                const bool more = p_ < end_;
-                if (open_.back()->is(Kind::Array)) {
-                    if (more && c == ',') {
-                        ++p_;
-                        step = Step::SeekValue;
-                    } else if (more && c == ']') {
-                        open_.pop_back();
-                        ++p_;
-                    } else {
-                        FailAt(p_, "Expected , before %s", Shown(c).text);
-                        return nullptr;
-                    }
-                    continue;
-                }
-                if (more && c == ',') {
-                    ++p_;
-                    step = Step::MemberStart;
-                } else if (more && c == '}') {
-                    open_.pop_back();
-                    ++p_;
-                } else if (more && c == '"') {
-                    FailAt(p_, "Expected , before \"");
-                    return nullptr;
-                } else {
-                    FailAt(p_, "Unexpected `%s` in object", Shown(c).text);
-                    return nullptr;
-                }
-                continue;
-            }
-            case Step::MemberStart: {
-                SkipWhitespace();
-                const char c = Peek();
-                const bool more = p_ < end_;
-                if (more && c == '"') {
-                    std::string name;
-                    if (!ReadString(&name)) {
-                        return nullptr;
-                    }
-                    SkipWhitespace();
-                    if (p_ >= end_ || *p_ != ':') {
-                        FailAt(p_, "Expected : before %s", Shown(Peek()).text);
-                        return nullptr;
-                    }
-                    ++p_;
-                    open_.back()->names.push_back(std::move(name));
-                    step = Step::SeekValue;
-                } else if (more && c == '}') {
-                    open_.pop_back();
-                    ++p_;
-                    step = Step::AfterValue;
-                } else if (more && c == ',') {
-                    // A stray comma between members is forgiven.
-                    ++p_;
-                } else {
-                    FailAt(p_, "Unexpected `%s` in object", Shown(c).text);
-                    return nullptr;
-                }
-                continue;
-            }
+            case Step::SeekValue:
+                step = SeekValue();
+                break;
+            case Step::AfterValue:
+                step = AfterValue();
+                break;
+            case Step::MemberStart:
+                step = MemberStart();
+                break;
+            case Step::Done:
+                return std::move(root_);
+            case Step::Failed:
+                return nullptr;
         }
     }
+}
+
+Reader::Step Reader::SeekValue() {
+    SkipWhitespace();
+    const char* at = p_;
+    const char c = Peek();
+    if (p_ < end_ && (c == '{' || c == '[')) {
+        return OpenContainer(c, at);
+    }
+    if (p_ < end_ && c == ']') {
+        return CloseEmptyArray(at);
+    }
+    return ReadScalar(c, at);
+}
+
+Reader::Step Reader::OpenContainer(char bracket, const char* at) {
+    if (open_.size() >= kMaxDepth) {
+        FailAt(at, "Too long (caught overflow)");
+        return Step::Failed;
+    }
+    auto node = std::make_unique<Node>(bracket == '{' ? Kind::Object : Kind::Array);
+    Node* container = node.get();
+    if (!OpenValue(std::move(node), at)) {
+        return Step::Failed;
+    }
+    open_.push_back(container);
+    ++p_;
+    return bracket == '{' ? Step::MemberStart : Step::SeekValue;
+}
+
+// Closes an empty array, and forgives a comma before the bracket.
+Reader::Step Reader::CloseEmptyArray(const char* at) {
+    if (open_.empty() || !open_.back()->is(Kind::Array)) {
+        FailAt(at, "Unexpected ]");
+        return Step::Failed;
+    }
+    open_.pop_back();
+    ++p_;
+    return Step::AfterValue;
+}
+
+Reader::Step Reader::ReadScalar(char c, const char* at) {
+    std::unique_ptr<Node> value;
+    bool read = false;
+    if (p_ < end_ && c == '"') {
+        value = std::make_unique<Node>(Kind::String);
+        read = ReadString(&value->text);
+    } else if (p_ < end_ && (c == '-' || c == '.' || IsDigit(c))) {
+        read = ReadNumber(&value);
+    } else if (IsLetter(c)) {
+        read = ReadWord(&value);
+    } else {
+        FailAt(at, "Unexpected %s when seeking value", Shown(c).text);
+    }
+    if (!read || !OpenValue(std::move(value), at)) {
+        return Step::Failed;
+    }
+    return Step::AfterValue;
+}
+
+Reader::Step Reader::AfterValue() {
+    SkipWhitespace();
+    if (open_.empty()) {
+        if (p_ < end_) {
+            FailAt(p_, "Trailing garbage: `%s`", Shown(*p_).text);
+            return Step::Failed;
+        }
+        return Step::Done;
+    }
+    return open_.back()->is(Kind::Array) ? AfterArrayElement() : AfterObjectMember();
+}
+
+Reader::Step Reader::AfterArrayElement() {
+    const char c = Peek();
+    if (p_ < end_ && c == ',') {
+        ++p_;
+        return Step::SeekValue;
+    }
+    if (p_ < end_ && c == ']') {
+        open_.pop_back();
+        ++p_;
+        return Step::AfterValue;
+    }
+    FailAt(p_, "Expected , before %s", Shown(c).text);
+    return Step::Failed;
+}
+
+Reader::Step Reader::AfterObjectMember() {
+    const char c = Peek();
+    const bool more = p_ < end_;
+    if (more && c == ',') {
+        ++p_;
+        return Step::MemberStart;
+    }
+    if (more && c == '}') {
+        open_.pop_back();
+        ++p_;
+        return Step::AfterValue;
+    }
+    if (more && c == '"') {
+        FailAt(p_, "Expected , before \"");
+    } else {
+        FailAt(p_, "Unexpected `%s` in object", Shown(c).text);
+    }
+    return Step::Failed;
+}
+
+Reader::Step Reader::MemberStart() {
+    SkipWhitespace();
+    const char c = Peek();
+    const bool more = p_ < end_;
+    if (more && c == '"') {
+        std::string name;
+        if (!ReadString(&name)) {
+            return Step::Failed;
+        }
+        SkipWhitespace();
+        if (p_ >= end_ || *p_ != ':') {
+            FailAt(p_, "Expected : before %s", Shown(Peek()).text);
+            return Step::Failed;
+        }
+        ++p_;
+        open_.back()->names.push_back(std::move(name));
+        return Step::SeekValue;
+    }
+    if (more && c == '}') {
+        open_.pop_back();
+        ++p_;
+        return Step::AfterValue;
+    }
+    if (more && c == ',') {
+        // A stray comma between members is forgiven.
+        ++p_;
+        return Step::MemberStart;
+    }
+    FailAt(p_, "Unexpected `%s` in object", Shown(c).text);
+    return Step::Failed;
 }
 
 bool Reader::ReadString(std::string* out) {
@@ -341,7 +346,7 @@ bool Reader::ReadString(std::string* out) {
             continue;
         }
         if (pendingHigh != 0) {
-            AppendUtf8(out, kReplacementCharacter);
+            platform::AppendUtf8(*out, platform::kReplacementCharacter);
             pendingHigh = 0;
         }
         if (c == '"') {
@@ -366,29 +371,29 @@ bool Reader::ReadEscape(std::string* out, const char* quote, std::uint32_t* pend
         if (!ReadHexCode(quote, &code)) {
             return false;
         }
-        if (IsHighSurrogate(code)) {
+        if (platform::IsHighSurrogate(code)) {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
             }
             *pendingHigh = code;
-        } else if (IsLowSurrogate(code)) {
+        } else if (platform::IsLowSurrogate(code)) {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, 0x10000 + ((*pendingHigh - 0xD800) << 10) + (code - 0xDC00));
+                platform::AppendUtf8(*out, platform::CombineSurrogates(*pendingHigh, code));
             } else {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
             }
             *pendingHigh = 0;
         } else {
             if (*pendingHigh != 0) {
-                AppendUtf8(out, kReplacementCharacter);
+                platform::AppendUtf8(*out, platform::kReplacementCharacter);
                 *pendingHigh = 0;
             }
-            AppendUtf8(out, code);
+            platform::AppendUtf8(*out, code);
         }
         return true;
     }
     if (*pendingHigh != 0) {
-        AppendUtf8(out, kReplacementCharacter);
+        platform::AppendUtf8(*out, platform::kReplacementCharacter);
         *pendingHigh = 0;
     }
     switch (e) {
@@ -424,7 +429,7 @@ bool Reader::ReadHexCode(const char* quote, std::uint32_t* code) {
                          position.column);
             return false;
         }
-        const int digit = HexValue(*p_);
+        const int digit = platform::HexDigitValue(*p_);
         if (digit < 0) {
             const Position position = Locate(p_);
             WriteMessage(error_, "Invalid character value `%s` (at line %d, char %d)",

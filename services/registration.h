@@ -1,0 +1,12 @@
+// Registration of the Extension with the framework: every action, condition
+// and expression number with the member that serves it, and the table through
+// which the framework creates, runs and destroys the object. The module
+// installs ExtensionObject() when it loads.
+#pragma once
+
+#include "sdk/hosted_object.h"
+#include "sdk/linked_member.h"
+
+// 41 actions, 32 conditions, 58 expressions.
+Edif::LinkTables ExtensionLinks();
+const Edif::HostedObject& ExtensionObject();
