@@ -252,101 +252,112 @@ private:
         return {};
     }
 
+    // What the check before play knows at each statement of the script.
+    struct CheckState {
+        bool instance = false;
+        bool eventsMayDestroy = false;
+        int editDataWaiting = 0;  // the line of an editdata that no create has used yet
+    };
+
     // Everything that can be told before play: numbers, parameters, property
     // titles, EDITDATA files, and whether an instance exists where the script
     // needs one. Once an event may destroy the instance, whether it still
     // exists is known only during play, and checked then.
     std::string Check(const std::vector<ScriptStatement>& statements) {
-        bool instance = false;
-        bool eventsMayDestroy = false;
-        int editDataWaiting = 0;  // the line of an editdata that no create has used yet
-        std::vector<ParamValue> params;
+        CheckState state;
         for (const ScriptStatement& statement : statements) {
-            std::string error;
-            switch (statement.kind) {
-                case Kind::Property: {
-                    const auto& properties = document_.properties;
-                    const bool declared = std::any_of(
-                        properties.begin(), properties.end(),
-                        [&](const ScriptProperty& p) { return p.title == statement.title; });
-                    if (!declared) {
-                        error = At(statement, "property \"" + statement.title +
-                                                  "\" is not declared in the module's document");
-                    }
-                    break;
-                }
-                case Kind::EditData:
-                    if (instance && !eventsMayDestroy) {
-                        error = At(statement,
-                                   "editdata comes before create: the instance "
-                                   "exists already");
-                    } else if (editDataWaiting != 0) {
-                        error = At(statement, "the editdata at line " +
-                                                  std::to_string(editDataWaiting) +
-                                                  " has not been used by a create yet");
-                    } else {
-                        error = LoadEditData(statement);
-                    }
-                    editDataWaiting = statement.line;
-                    break;
-                case Kind::Create:
-                    if (instance && !eventsMayDestroy) {
-                        error = At(statement, "the instance exists already; destroy it first");
-                    }
-                    instance = true;
-                    editDataWaiting = 0;
-                    break;
-                case Kind::Destroy:
-                    if (!instance) {
-                        error = At(statement, "there is no instance to destroy");
-                    }
-                    instance = false;
-                    break;
-                case Kind::On: {
-                    const auto count = document_.conditions.size();
-                    if (static_cast<std::size_t>(statement.number) >= count) {
-                        error = At(statement, "condition " + std::to_string(statement.number) +
-                                                  " is not in the module's document, which has " +
-                                                  std::to_string(count) + " conditions");
-                    } else if (!document_.conditions[statement.number].params.empty()) {
-                        error = At(statement, "condition " + std::to_string(statement.number) +
-                                                  " takes parameters; an event here tests a "
-                                                  "condition without them");
-                    } else {
-                        error = CheckEventBody(statement);
-                    }
-                    eventsMayDestroy = eventsMayDestroy ||
-                                       std::any_of(statement.body.begin(), statement.body.end(),
-                                                   [](const ScriptStatement& s) {
-                                                       return s.kind == Kind::Destroy;
-                                                   });
-                    break;
-                }
-                case Kind::Action:
-                case Kind::Expression:
-                    error = Params(statement, &params);
-                    if (error.empty() && !instance) {
-                        error = At(statement, "there is no instance; create comes first");
-                    }
-                    break;
-                case Kind::Frame:
-                case Kind::Wait:
-                case Kind::Sleep:
-                    if (!instance) {
-                        error = At(statement, "there is no instance; create comes first");
-                    } else if (statement.kind == Kind::Wait &&
-                               static_cast<std::size_t>(statement.number) >=
-                                   document_.conditions.size()) {
-                        error = At(statement, "condition " + std::to_string(statement.number) +
-                                                  " is not in the module's document");
-                    }
-                    break;
-            }
-            if (!error.empty()) {
+            if (std::string error = CheckStatement(statement, state); !error.empty()) {
                 return error;
             }
         }
         return {};
+    }
+
+    std::string CheckStatement(const ScriptStatement& statement, CheckState& state) {
+        switch (statement.kind) {
+            case Kind::Property:
+                return CheckProperty(statement);
+            case Kind::EditData:
+                return CheckEditData(statement, state);
+            case Kind::Create: {
+                const bool exists = state.instance && !state.eventsMayDestroy;
+                state.instance = true;
+                state.editDataWaiting = 0;
+                return exists ? At(statement, "the instance exists already; destroy it first")
+                              : std::string();
+            }
+            case Kind::Destroy: {
+                const bool exists = state.instance;
+                state.instance = false;
+                return exists ? std::string() : At(statement, "there is no instance to destroy");
+            }
+            case Kind::On:
+                state.eventsMayDestroy =
+                    state.eventsMayDestroy ||
+                    std::any_of(statement.body.begin(), statement.body.end(),
+                                [](const ScriptStatement& s) { return s.kind == Kind::Destroy; });
+                return CheckEvent(statement);
+            case Kind::Action:
+            case Kind::Expression: {
+                std::vector<ParamValue> params;
+                std::string error = Params(statement, &params);
+                if (error.empty() && !state.instance) {
+                    error = At(statement, "there is no instance; create comes first");
+                }
+                return error;
+            }
+            case Kind::Frame:
+            case Kind::Wait:
+            case Kind::Sleep:
+                if (!state.instance) {
+                    return At(statement, "there is no instance; create comes first");
+                }
+                if (statement.kind == Kind::Wait &&
+                    static_cast<std::size_t>(statement.number) >= document_.conditions.size()) {
+                    return At(statement, "condition " + std::to_string(statement.number) +
+                                             " is not in the module's document");
+                }
+                return {};
+        }
+        return {};
+    }
+
+    std::string CheckProperty(const ScriptStatement& statement) const {
+        const auto& properties = document_.properties;
+        const bool declared =
+            std::any_of(properties.begin(), properties.end(),
+                        [&](const ScriptProperty& p) { return p.title == statement.title; });
+        return declared ? std::string()
+                        : At(statement, "property \"" + statement.title +
+                                            "\" is not declared in the module's document");
+    }
+
+    std::string CheckEditData(const ScriptStatement& statement, CheckState& state) {
+        std::string error;
+        if (state.instance && !state.eventsMayDestroy) {
+            error = At(statement, "editdata comes before create: the instance exists already");
+        } else if (state.editDataWaiting != 0) {
+            error = At(statement, "the editdata at line " + std::to_string(state.editDataWaiting) +
+                                      " has not been used by a create yet");
+        } else {
+            error = LoadEditData(statement);
+        }
+        state.editDataWaiting = statement.line;
+        return error;
+    }
+
+    std::string CheckEvent(const ScriptStatement& event) const {
+        const auto count = document_.conditions.size();
+        if (static_cast<std::size_t>(event.number) >= count) {
+            return At(event, "condition " + std::to_string(event.number) +
+                                 " is not in the module's document, which has " +
+                                 std::to_string(count) + " conditions");
+        }
+        if (!document_.conditions[event.number].params.empty()) {
+            return At(event, "condition " + std::to_string(event.number) +
+                                 " takes parameters; an event here tests a condition without them");
+        }
+        return CheckEventBody(event);
     }
 
     // Reads the file of an `editdata` statement, by the statement's line.
