@@ -1,11 +1,11 @@
 // A loaded shared library (the module), opened by path and asked for symbols
-// by name. One implementation per operating system.
+// by name: how a host program loads the module, as the runtime does.
 #pragma once
 
 #include <memory>
 #include <string>
 
-namespace host {
+namespace platform {
 
 class DynamicLibrary {
 public:
@@ -28,4 +28,4 @@ private:
     void* handle_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -1,13 +1,11 @@
-#ifndef _WIN32
 #include <dlfcn.h>
 
 #include <cstring>
 
+#include "platform/dynamic_library.h"
 #include "platform/platform.h"
 
-#include "tools/host/dynamic_library.h"
-
-namespace host {
+namespace platform {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* error) {
     // Local symbols: two copies of the module in one process must each keep
@@ -47,5 +45,4 @@ bool DynamicLibrary::Resource(const char* type, int number, std::string* bytes) 
     return false;
 }
 
-}  // namespace host
-#endif
+}  // namespace platform

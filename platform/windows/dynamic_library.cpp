@@ -1,28 +1,14 @@
-#ifdef _WIN32
 #include <windows.h>
 
 #include <string>
 
-#include "tools/host/dynamic_library.h"
+#include "platform/dynamic_library.h"
+#include "platform/platform.h"
 
-namespace host {
-namespace {
-
-std::wstring WidePath(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int count =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), count);
-    return wide;
-}
-
-}  // namespace
+namespace platform {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* error) {
-    HMODULE module = LoadLibraryW(WidePath(path).c_str());
+    HMODULE module = LoadLibraryW(Utf8ToWide(path).c_str());
     if (module == nullptr) {
         if (error != nullptr) {
             *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
@@ -52,5 +38,4 @@ bool DynamicLibrary::Resource(const char* type, int number, std::string* bytes) 
     return true;
 }
 
-}  // namespace host
-#endif
+}  // namespace platform
