@@ -145,7 +145,7 @@ TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     // The end-to-end module is built like a game maker's local module: the
     // project's version, and the address it was configured with.
     EXPECT_EQ(
-        info["build"],
+        info.at("build"),
         nlohmann::json({{"version", KESTROVE_VERSION},
                         {"baseUrl", "http://127.0.0.1:" + std::to_string(KESTROVE_TEST_PORT)}}));
 }
