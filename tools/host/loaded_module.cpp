@@ -16,7 +16,7 @@ static_assert(std::is_same_v<fusion::ActionRoutine, fusion::ConditionRoutine>,
               "actions and conditions are called alike");
 
 template <typename Function>
-bool Resolve(const DynamicLibrary& library, const char* name, Function* function,
+bool Resolve(const platform::DynamicLibrary& library, const char* name, Function* function,
              std::string* missing) {
     *function = reinterpret_cast<Function>(library.Symbol(name));
     if (*function == nullptr) {
@@ -48,13 +48,13 @@ std::string ExpressionResult::utf8() const {
 
 std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, StandInRuntime& runtime,
                                                  std::string* error) {
-    std::unique_ptr<DynamicLibrary> library = DynamicLibrary::Open(path, error);
+    std::unique_ptr<platform::DynamicLibrary> library = platform::DynamicLibrary::Open(path, error);
     if (library == nullptr) {
         return nullptr;
     }
     ModuleExports exports;
     std::string missing;
-    const DynamicLibrary& lib = *library;
+    const platform::DynamicLibrary& lib = *library;
     Resolve(lib, "DllMain", &exports.DllMain, &missing);
     Resolve(lib, "Initialize", &exports.Initialize, &missing);
     Resolve(lib, "Free", &exports.Free, &missing);
@@ -85,8 +85,8 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, StandI
     return module;
 }
 
-LoadedModule::LoadedModule(std::unique_ptr<DynamicLibrary> library, StandInRuntime& runtime,
-                           std::string path)
+LoadedModule::LoadedModule(std::unique_ptr<platform::DynamicLibrary> library,
+                           StandInRuntime& runtime, std::string path)
     : library_(std::move(library)), runtime_(runtime), path_(std::move(path)) {}
 
 LoadedModule::~LoadedModule() {

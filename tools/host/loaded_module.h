@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dynamic_library.h"
 #include "platform/text.h"
 #include "sdk/exports.h"
-#include "tools/host/dynamic_library.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/stand_in_runtime.h"
 
@@ -64,7 +64,7 @@ public:
     const ModuleExports& exports() const { return exports_; }
     StandInRuntime& runtime() { return runtime_; }
     const std::string& path() const { return path_; }
-    const DynamicLibrary& library() const { return *library_; }
+    const platform::DynamicLibrary& library() const { return *library_; }
 
     // DllMain (process attach), Initialize, then, when it succeeded,
     // GetInfos, GetRunObjectInfos, GetDependencies and LoadObject. Returns
@@ -96,13 +96,13 @@ public:
                                 const std::vector<ParamValue>& params = {});
 
 private:
-    LoadedModule(std::unique_ptr<DynamicLibrary> library, StandInRuntime& runtime,
+    LoadedModule(std::unique_ptr<platform::DynamicLibrary> library, StandInRuntime& runtime,
                  std::string path);
     std::intptr_t CallActionOrCondition(fusion::ActionRoutine* routines, std::uint16_t count,
                                         fusion::ObjectRecord* object, int number,
                                         const std::vector<ParamValue>& params);
 
-    std::unique_ptr<DynamicLibrary> library_;
+    std::unique_ptr<platform::DynamicLibrary> library_;
     StandInRuntime& runtime_;
     std::string path_;
     ModuleExports exports_;

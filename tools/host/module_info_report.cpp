@@ -23,7 +23,7 @@ int Fail(const std::string& message, std::FILE* out) {
 
 // The module's own account of its build, or null from a module without one
 // (an older build, or a test's probe module).
-JsonValue BuildInfo(const DynamicLibrary& library) {
+JsonValue BuildInfo(const platform::DynamicLibrary& library) {
     const auto buildInfo =
         reinterpret_cast<module_build::BuildInfoFn>(library.Symbol(module_build::kBuildInfoExport));
     if (buildInfo == nullptr) {

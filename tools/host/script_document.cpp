@@ -89,7 +89,7 @@ std::string LanguageCode() {
 
 }  // namespace
 
-bool ReadModuleDocument(const std::string& modulePath, const DynamicLibrary& library,
+bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error) {
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(modulePath, ignored).string();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/dynamic_library.h"
+#include "platform/dynamic_library.h"
 
 namespace host {
 
@@ -35,7 +35,7 @@ struct ScriptDocument {
 // `modulePath` is the path the module was loaded from (UTF-8), `library` the
 // loaded module. False with a message in `error` when no document is found or
 // it does not parse (the module then fails its Initialize as well).
-bool ReadModuleDocument(const std::string& modulePath, const DynamicLibrary& library,
+bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error);
 
 }  // namespace host
