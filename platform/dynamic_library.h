@@ -1,6 +1,7 @@
 // A shared library loaded by a program (kestrove-host loads the module), opened
 // by path and asked for symbols and resources by name. Loading a library is the
-// operating system's business, so it lives here; the module itself never uses it.
+// operating system's business, so it lives here, in a library of its own
+// (ks_library_loader) that the module does not link.
 #pragma once
 
 #include <memory>
