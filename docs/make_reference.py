@@ -43,8 +43,9 @@ lists them all.
 3. Start Fusion and insert the "Kestrove API" object into a frame.
 
 The address of the service is fixed when the object is built (the public
-service for release builds; `scripts/demo.sh` builds one for the local
-stand-in, kestrove-devserver).
+service for release builds; a build tree configured with `KESTROVE_LOCAL_URL`
+also builds one for a local service such as kestrove-devserver).
+`kestrove-host info` shows the address and the version a module was built with.
 
 ## Properties
 
@@ -66,11 +67,21 @@ identity stored before (empty before any sign-in).
 Every action that sends a request returns at once; the request runs on a
 thread of its own. Its answer arrives at a later frame, becomes the object's
 current answer and fires the action's condition; the events of that condition
-read the answer with expressions. Testing any of conditions 0 to 30 also fires
-condition 31. A request always answers, also when the service refuses it or
-cannot be reached: read expression 2 ("success", the text "true" or "false")
-and expression 3 ("message") in every event. Expressions read the answer that
-is current when they are evaluated, so read them in the condition's events.
+read the answer with expressions. Expressions read the answer that is current
+when they are evaluated, so read them in the condition's events.
+
+A request always answers, also when the service refuses it or cannot be
+reached: read expression 2 ("success") and expression 3 ("message") in every
+event. "success" is "true" or "false" as the service said, or empty when the
+request got no answer (the service could not be reached, the time ran out, the
+connection broke) or the answer had no "success"; treat anything but "true" as
+a failure.
+
+Condition 31 ("Any request finished") is fired while the runtime tests the
+answer's own condition (0 to 30), once for each such test. A game therefore
+sees condition 31 only for requests whose own condition has an event: an event
+on condition 31 alone, with no event on the request's own condition, never
+fires.
 
 ## A typical game
 
@@ -79,7 +90,9 @@ is current when they are evaluated, so read them in the condition's events.
    expression 2.
 2. Open the player's session with action 5 (condition 2).
 3. While the game runs, ping the session about every 30 seconds with action 6
-   or 7 (condition 3), so that the service keeps it open.
+   or 7 (condition 3), so that the service keeps it open. Action 7 also sends
+   the player's status: "active" while the player plays, "idle" while the game
+   waits (a pause or a menu).
 4. Use the services: scores (10, 11, 12, 13, 14, 40), trophies (15 to 19),
    the data store (20 to 29, 31, 32, 34, 35), friends (36), the server's clock
    (37).

@@ -1,5 +1,7 @@
-// A loaded shared library (the module), opened by path and asked for symbols
-// by name: how a host program loads the module, as the runtime does.
+// A shared library loaded by a program (kestrove-host loads the module), opened
+// by path and asked for symbols and resources by name. Loading a library is the
+// operating system's business, so it lives here, in a library of its own
+// (ks_library_loader) that the module does not link.
 #pragma once
 
 #include <memory>

@@ -1,31 +1,55 @@
 #!/usr/bin/env bash
 # Cross-compiles the real 32-bit Windows module KestroveGameAPI.mfx and
 # kestrove-host.exe with Debian's mingw-w64 (posix threads) and packs
-# dist/KestroveGameAPI-windows.zip as a game author installs it.
-#   scripts/build-windows.sh [--e2e] [--tests] [--no-pack]
-#     --e2e      also the module that talks to the local service on loopback
-#                (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 28650),
-#                in build/windows/e2e-module/
-#     --tests    also the GoogleTest programs that run under Wine (never packed)
-#     --no-pack  leave dist/ alone
+# dist/KestroveGameAPI-VERSION-windows.zip as a game author installs it.
+#   scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]
+#     -j N             compile N files at once (default: the number of processors)
+#     --local-url URL  also the module that talks to the service at URL (for example
+#                      your kestrove-devserver, http://127.0.0.1:8080), in
+#                      build/windows/local-module/, packed into an archive of its own
+#                      that names the address
+#     --e2e            also the module that talks to the local service on loopback
+#                      (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 28650),
+#                      in build/windows/e2e-module/
+#     --tests          also the GoogleTest programs that run under Wine (never packed)
+#     --no-pack        leave dist/ alone
 # The shipped module's base URL is KESTROVE_BASE_URL from the environment, or
-# the project's default when unset.
+# the public service's when unset; an archive for another address names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+    echo "usage: scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]" >&2
+    exit 2
+}
+
+jobs=$(nproc)
+local_url=
 want_e2e=0
 want_tests=0
 want_pack=1
-for argument in "$@"; do
-    case $argument in
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    -j)
+        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
+        jobs=$2
+        shift
+        ;;
+    -j[1-9]*)
+        [[ ${1#-j} =~ ^[0-9]+$ ]] || usage
+        jobs=${1#-j}
+        ;;
+    --local-url)
+        [[ $# -ge 2 ]] || usage
+        local_url=$2
+        shift
+        ;;
     --e2e) want_e2e=1 ;;
     --tests) want_tests=1 ;;
     --no-pack) want_pack=0 ;;
-    *)
-        echo "usage: scripts/build-windows.sh [--e2e] [--tests] [--no-pack]" >&2
-        exit 2
-        ;;
+    *) usage ;;
     esac
+    shift
 done
 
 scripts/setup.sh
@@ -36,18 +60,28 @@ configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Rele
            -DKESTROVE_TESTS=ON
            # The programs carry the compiler's runtime inside, as the module does,
            # so that they run on a Windows (or Wine) without mingw's DLLs.
-           "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++")
+           "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++"
+           # Set every time, so that a local module of an earlier run is not built again.
+           "-DKESTROVE_LOCAL_URL=$local_url")
 [[ -n ${KESTROVE_BASE_URL:-} ]] && configure+=("-DKESTROVE_BASE_URL=$KESTROVE_BASE_URL")
 [[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
 cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
 
 targets=(KestroveGameAPI kestrove-host)
+[[ -n $local_url ]] && targets+=(KestroveGameAPI_local)
 [[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e)
 [[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
-cmake --build "$build" -j 2 --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-if [[ $want_pack -eq 1 ]]; then
-    python3 scripts/pack_windows_zip.py --module "$build/module/KestroveGameAPI.mfx" \
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+pack() {  # pack MODULE BASE_URL
+    python3 scripts/pack_windows_zip.py --module "$1" --base-url "$2" \
+        --public-url "$(cached KESTROVE_PUBLIC_URL)" --version "$(cached KESTROVE_VERSION)" \
         --strip i686-w64-mingw32-strip --reference docs/reference.md \
-        --install docs/INSTALL.txt --output dist/KestroveGameAPI-windows.zip
+        --install docs/INSTALL.txt --output-dir dist
+}
+if [[ $want_pack -eq 1 ]]; then
+    pack "$build/module/KestroveGameAPI.mfx" "$(cached KESTROVE_BASE_URL)"
+    [[ -n $local_url ]] && pack "$build/local-module/KestroveGameAPI.mfx" "$local_url"
 fi
+exit 0

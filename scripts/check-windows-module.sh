@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the cross-built Windows files (scripts/build-windows.sh makes them):
 # the module as built and as packed is a 32-bit DLL that needs only Windows'
-# own libraries, exports the runtime's fifteen names undecorated and carries
-# the shipped definition document as resource "EDIF" 102; kestrove-host.exe
+# own libraries, exports the runtime's fifteen names (and its build information)
+# undecorated, carries the shipped definition document as resource "EDIF" 102
+# and the project's version in its version block; kestrove-host.exe
 # runs without mingw's DLLs; the archive has the installed layout. The checker
 # itself is shown faulty modules first, so that a check which passes
 # everything cannot go unnoticed.
@@ -14,7 +15,8 @@ build=${1:-build/windows}
 module=$build/module/KestroveGameAPI.mfx
 document=$build/resources/KestroveGameAPI.json
 host=$build/tools/host/kestrove-host.exe
-archive=dist/KestroveGameAPI-windows.zip
+version=$(sed -n 's/^KESTROVE_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")
+archive=dist/KestroveGameAPI-$version-windows.zip
 checker=scripts/check_windows_module.py
 # Debian's interpreter, which has Debian's python3-pefile, whatever python3
 # comes first on the PATH.
@@ -84,7 +86,7 @@ expect_refusal "a truncated module" "$work/truncated.mfx" "$document" image
 file -b "$module" >"$work/file.log" 2>&1
 grep -q '^PE32 executable (DLL).*Intel 80386' "$work/file.log"
 record $? "file(1) sees a PE32 DLL for Intel 80386" "$work/file.log"
-"$python" "$checker" "$module" --document "$document" >"$work/module.log" 2>&1
+"$python" "$checker" "$module" --document "$document" --version "$version" >"$work/module.log" 2>&1
 record $? "built module: $(grep -c '^ok:' "$work/module.log") checks" "$work/module.log"
 
 # --- the program that plays games under Wine -------------------------------------------
@@ -132,9 +134,26 @@ EOF
 record $? "archive holds the installed layout" "$work/archive.log"
 if [[ -f $work/unpacked/Data/Runtime/KestroveGameAPI.mfx ]]; then
     "$python" "$checker" "$work/unpacked/Data/Runtime/KestroveGameAPI.mfx" --document "$document" \
-        >"$work/packed.log" 2>&1
+        --version "$version" >"$work/packed.log" 2>&1
     record $? "packed module: $(grep -c '^ok:' "$work/packed.log") checks" "$work/packed.log"
 fi
+
+# An archive for another address than the public service's names it, in its
+# file name and in its INSTALL.txt, so that nobody ships it by mistake.
+public_url=$(sed -n 's/^KESTROVE_PUBLIC_URL:INTERNAL=//p' "$build/CMakeCache.txt")
+python3 scripts/pack_windows_zip.py --module "$module" --base-url http://127.0.0.1:8080 \
+    --public-url "$public_url" --version "$version" --reference docs/reference.md \
+    --install docs/INSTALL.txt --output-dir "$work/local-dist" >"$work/local.log" 2>&1 &&
+    python3 - "$work/local-dist/KestroveGameAPI-$version-windows-127.0.0.1-8080.zip" \
+        >>"$work/local.log" 2>&1 <<'EOF'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    install = archive.read("INSTALL.txt").decode()
+print(install[install.index("The service's address"):])
+sys.exit(0 if "the service at http://127.0.0.1:8080, not the public" in install else 1)
+EOF
+record $? "an archive for http://127.0.0.1:8080 names it in its file name and INSTALL.txt" \
+    "$work/local.log"
 
 echo "windows: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks a built KestroveGameAPI.mfx as the Fusion runtime and Windows will see it.
 
-  check_windows_module.py MODULE --document SHIPPED_JSON
+  check_windows_module.py MODULE --document SHIPPED_JSON [--version X.Y.Z]
 
 One line per check ("ok: ..." or "FAIL: ..."); exit status 1 when any fails.
 A module that passes here loads on a bare Windows: it is a 32-bit DLL, needs
@@ -22,6 +22,8 @@ EXPORTS = {
     "GetRunObjectInfos", "GetDependencies", "GetRunObjectDataSize", "CreateRunObject",
     "DestroyRunObject", "HandleRunObject", "PauseRunObject", "ContinueRunObject",
     "DarkEdif_Invalid_Parameter",
+    # Not the runtime's: kestrove-host's info reads the module's version and address here.
+    "KestroveBuildInfo",
 }
 
 # Libraries every Windows has. The compiler's own runtime (libstdc++-6,
@@ -102,7 +104,7 @@ def resources(image):
 
 # --- the checks ---------------------------------------------------------------------
 
-def check(module_path, document_path):
+def check(module_path, document_path, release=None):
     """Yields (passed, label, detail) for every check."""
     try:
         image = read_image(module_path)
@@ -157,18 +159,21 @@ def check(module_path, document_path):
                (DOCUMENT_TYPE, DOCUMENT_NUMBER, len(expected)))
 
     version = found.get((pefile.RESOURCE_TYPE["RT_VERSION"], VERSION_NUMBER))
-    named = version is not None and "KestroveGameAPI.mfx".encode("utf-16-le") in version[0]
-    yield (named, "version", "version block naming KestroveGameAPI.mfx" if named else
-           "no version block naming KestroveGameAPI.mfx")
+    wanted = ["KestroveGameAPI.mfx"] + ([release] if release else [])
+    label = "version block naming " + " and ".join(wanted)
+    named = version is not None and all(
+        text.encode("utf-16-le") in version[0] for text in wanted)
+    yield named, "version", label if named else "no " + label
 
 
 def main(arguments):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("module")
     parser.add_argument("--document", required=True, help="the shipped definition document")
+    parser.add_argument("--version", help="the release the version block must name")
     options = parser.parse_args(arguments)
     failed = 0
-    for passed, label, detail in check(options.module, options.document):
+    for passed, label, detail in check(options.module, options.document, options.version):
         print("%s: %s: %s" % ("ok" if passed else "FAIL", label, detail))
         failed += 0 if passed else 1
     return 1 if failed else 0

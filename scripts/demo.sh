@@ -3,22 +3,38 @@
 # demo seed on a fixed loopback port, plays examples/demo.game with kestrove-host
 # through the module built for that port, prints its readable transcript and
 # stops the server.
-#   scripts/demo.sh [--build DIR]   (default build/native; the tests use it too)
+#   scripts/demo.sh [-j N] [--build DIR]
+#     -j N         compile N files at once (default: the number of processors)
+#     --build DIR  the build tree (default build/native; the tests use it too)
 # The port is the build's KESTROVE_TEST_PORT (28650 unless configured).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+    echo "usage: scripts/demo.sh [-j N] [--build DIR]" >&2
+    exit 2
+}
+
 build=build/native
+jobs=$(nproc)
 while [[ $# -gt 0 ]]; do
     case $1 in
     --build)
+        [[ $# -ge 2 ]] || usage
         build=$2
         shift 2
         ;;
-    *)
-        echo "usage: scripts/demo.sh [--build DIR]" >&2
-        exit 2
+    -j)
+        [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage
+        jobs=$2
+        shift 2
         ;;
+    -j[1-9]*)
+        [[ ${1#-j} =~ ^[0-9]+$ ]] || usage
+        jobs=${1#-j}
+        shift
+        ;;
+    *) usage ;;
     esac
 done
 
@@ -42,10 +58,13 @@ fail() {  # fail MESSAGE [LOG]
 echo "demo: checking the packages this project needs"
 scripts/setup.sh >"$work/setup.log" 2>&1 || fail "setup failed" "$work/setup.log"
 
-echo "demo: building in $build (the first build takes a few minutes)"
+echo "demo: building in $build with $jobs jobs (the first build takes a few minutes)"
 cmake -S . -B "$build" >"$work/configure.log" 2>&1 || fail "configuring failed" "$work/configure.log"
+# The build's own progress lines ("[ 42%] Building CXX object ...") show that it
+# moves; the whole output stays in the log for a failure.
 cmake --build "$build" --target KestroveGameAPI_e2e kestrove-host kestrove-devserver \
-    -j "$(nproc)" >"$work/build.log" 2>&1 || fail "the build failed" "$work/build.log"
+    -j "$jobs" 2>&1 | tee "$work/build.log" | grep --line-buffered '^\[' | sed -u 's/^/  /'
+[[ ${PIPESTATUS[0]} -eq 0 ]] || fail "the build failed" "$work/build.log"
 
 root=$PWD
 build=$(cd "$build" && pwd)

@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
 """Packs the Windows module as a game author installs it.
 
-  pack_windows_zip.py --module MFX --reference MD --install TXT --output ZIP [--strip TOOL]
+  pack_windows_zip.py --module MFX --reference MD --install TXT --output-dir DIR
+                      --version X.Y.Z --base-url URL --public-url URL [--strip TOOL]
 
 The archive mirrors a Fusion installation: the object for the editor's
 Extensions folder and for the runtime's Data/Runtime folder (the same file),
 the reference and a short installation text. Entries carry a fixed date so
 that the same build packs to the same bytes.
+
+The archive is DIR/KestroveGameAPI-X.Y.Z-windows.zip for a module built for
+the public service. A module built for another address is no use to a
+player, so its archive names the address, both in its file name
+(KestroveGameAPI-X.Y.Z-windows-127.0.0.1-8080.zip) and in its INSTALL.txt.
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +25,28 @@ import tempfile
 import zipfile
 
 FIXED_DATE = (2024, 1, 1, 0, 0, 0)
+
+# The sentence of INSTALL.txt that says which service the module talks to.
+PUBLIC_SERVICE = "the public Kestrove service"
+
+
+def archive_name(version, base_url, public_url):
+    name = "KestroveGameAPI-%s-windows" % version
+    if base_url != public_url:
+        address = re.sub(r"^http://", "", base_url)
+        name += "-" + re.sub(r"[^A-Za-z0-9.-]+", "-", address)
+    return name + ".zip"
+
+
+def install_text_for(text, base_url, public_url):
+    """INSTALL.txt as shipped, or None when it lacks the sentence to change."""
+    if base_url == public_url:
+        return text
+    if PUBLIC_SERVICE.encode() not in text:
+        return None
+    return text.replace(PUBLIC_SERVICE.encode(), (
+        "the service at %s, not the public Kestrove service; build the\n"
+        "object again for the public service before you ship a game" % base_url).encode())
 
 
 def entry(archive, name, data):
@@ -46,7 +75,10 @@ def main(arguments):
     parser.add_argument("--module", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--install", required=True)
-    parser.add_argument("--output", required=True)
+    parser.add_argument("--output-dir", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--base-url", required=True, help="the address the module talks to")
+    parser.add_argument("--public-url", required=True, help="the public service's address")
     parser.add_argument("--strip", help="the mingw strip program")
     options = parser.parse_args(arguments)
 
@@ -58,17 +90,23 @@ def main(arguments):
     with open(options.reference, "rb") as reference:
         reference_text = reference.read()
     with open(options.install, "rb") as install:
-        install_text = install.read()
+        install_text = install_text_for(install.read(), options.base_url, options.public_url)
+    if install_text is None:
+        print("pack: %s does not say \"%s\", which names the address" %
+              (options.install, PUBLIC_SERVICE), file=sys.stderr)
+        return 1
 
-    os.makedirs(os.path.dirname(os.path.abspath(options.output)), exist_ok=True)
-    partial = options.output + ".partial"
+    os.makedirs(options.output_dir, exist_ok=True)
+    output = os.path.join(options.output_dir,
+                          archive_name(options.version, options.base_url, options.public_url))
+    partial = output + ".partial"
     with zipfile.ZipFile(partial, "w") as archive:
         entry(archive, "INSTALL.txt", install_text)
         entry(archive, "Extensions/KestroveGameAPI.mfx", module)
         entry(archive, "Data/Runtime/KestroveGameAPI.mfx", module)
         entry(archive, "docs/reference.md", reference_text)
-    os.replace(partial, options.output)
-    print("pack: %s" % options.output)
+    os.replace(partial, output)
+    print("pack: %s" % output)
     return 0
 
 

@@ -35,3 +35,12 @@ using ContinueRunObjectFn = std::int16_t(FUSION_API*)(ObjectRecord*);
 using InvalidParameterFn = void (*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned,
                                     std::uintptr_t);
 }  // namespace fusion
+
+// Beside the runtime's entry points, one for programs that load the module to
+// inspect it (kestrove-host's info); the runtime never looks it up. It returns
+// the module's build as a JSON object in static UTF-8 text:
+// {"version": "1.0.0", "baseUrl": "http://api.kestrove.com"}.
+namespace module_build {
+constexpr const char* kBuildInfoExport = "KestroveBuildInfo";
+using BuildInfoFn = const char* (*)();
+}  // namespace module_build

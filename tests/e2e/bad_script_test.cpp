@@ -142,6 +142,12 @@ TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     EXPECT_EQ(info["infos"]["0"], 0x0300);
     EXPECT_EQ(info["infos"]["8"], 1);
     EXPECT_EQ(info["dependencies"], nlohmann::json::array());
+    // The end-to-end module is built like a game maker's local module: the
+    // project's version, and the address it was configured with.
+    EXPECT_EQ(
+        info.at("build"),
+        nlohmann::json({{"version", KESTROVE_VERSION},
+                        {"baseUrl", "http://127.0.0.1:" + std::to_string(KESTROVE_TEST_PORT)}}));
 }
 
 // The extra arguments after info are the module's, whatever they look like:

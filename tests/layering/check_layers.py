@@ -28,8 +28,6 @@ MAY_INCLUDE = {
     "tools/host": {"platform", "sdk", "sdk/document"},
     "tools/devserver": {"platform", "md5"},
 }
-# Rooms of the module itself, where windows.h belongs to platform/windows alone.
-MODULE_ROOMS = {"platform", "md5", "sdk/document", "sdk", "extension", "services", "module"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -64,8 +62,9 @@ def main(argv):
                 continue
             bracket, target = match.groups()
             if bracket == "<":
-                if (target.lower() == "windows.h" and room in MODULE_ROOMS
-                        and not in_windows_platform):
+                # The tools as well as the module: what needs Windows' own
+                # calls goes behind the platform seam.
+                if target.lower() == "windows.h" and not in_windows_platform:
                     faults.append(f"{relative}:{number}: windows.h outside platform/windows")
                 continue
             target_room = room_of(target)

@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
 
     CLI::App* info = app.add_subcommand(
         "info",
-        "What the module tells the runtime about itself, as one JSON object. ARGS are "
-        "not read by the host; the module sees them on the process's command line.");
+        "What the module tells the runtime about itself, and its build (version and the "
+        "service's address), as one JSON object. ARGS are not read by the host; the module "
+        "sees them on the process's command line.");
     std::string infoModulePath = DefaultModulePath();
     info->add_option("--module", infoModulePath, "The module to load")->option_text("PATH");
     info->allow_extras();

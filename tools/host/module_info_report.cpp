@@ -21,6 +21,18 @@ int Fail(const std::string& message, std::FILE* out) {
     return 1;
 }
 
+// The module's own account of its build, or null from a module without one
+// (an older build, or a test's probe module).
+JsonValue BuildInfo(const platform::DynamicLibrary& library) {
+    const auto buildInfo =
+        reinterpret_cast<module_build::BuildInfoFn>(library.Symbol(module_build::kBuildInfoExport));
+    if (buildInfo == nullptr) {
+        return nullptr;
+    }
+    JsonValue info = JsonValue::parse(buildInfo(), nullptr, false);
+    return info.is_discarded() ? JsonValue(nullptr) : info;
+}
+
 }  // namespace
 
 int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
@@ -54,8 +66,10 @@ int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
     for (const WideString& dependency : module->dependencies()) {
         dependencies.push_back(platform::WideToUtf8(dependency));
     }
-    WriteLine(
-        out, {{"runObjectInfos", objectInfos}, {"infos", queries}, {"dependencies", dependencies}});
+    WriteLine(out, {{"build", BuildInfo(module->library())},
+                    {"runObjectInfos", objectInfos},
+                    {"infos", queries},
+                    {"dependencies", dependencies}});
     return 0;
 }
 
