@@ -1,7 +1,7 @@
 // The configuration strings are shared by the main thread and the request
-// threads. configMutex is held for one copy or one assignment only, never
-// while a request is sent or a file is read: the main thread holds queueMutex
-// during delivery and the game's events then read and write these strings.
+// threads. configMutex is held for one copy or one update only, never while a
+// request is sent or a file is read, so the main thread (the game's events
+// read and write these strings) never waits long for it.
 #include <utility>
 
 #include "extension/extension.h"
@@ -34,20 +34,18 @@ void Extension::Assign(WideString& field, WideString value) {
     // `value` now holds the old text, released outside the lock.
 }
 
-void Extension::StoreIdentity(WideString encodedUsername, WideString encodedUserToken) {
+void Extension::StoreIdentity(std::optional<WideString> encodedUsername,
+                              std::optional<WideString> encodedUserToken, ConfigSnapshot& config) {
     {
         std::lock_guard lock(configMutex);
-        username.swap(encodedUsername);
-        userToken.swap(encodedUserToken);
+        if (encodedUsername)
+            username.swap(*encodedUsername);
+        if (encodedUserToken)
+            userToken.swap(*encodedUserToken);
+        config.username = username;
+        config.userToken = userToken;
     }
-}
-
-void Extension::StoreUsername(WideString encodedUsername) {
-    Assign(username, std::move(encodedUsername));
-}
-
-void Extension::StoreUserToken(WideString encodedUserToken) {
-    Assign(userToken, std::move(encodedUserToken));
+    // The old values, now in the arguments, are released outside the lock.
 }
 
 void Extension::SetGuestName(const WideChar* text) {
@@ -58,6 +56,8 @@ void Extension::SetGameId(const WideChar* text) {
     Assign(gameId, UrlEncode(TextOrEmpty(text)));
 }
 
+// Stored as given, like the property: the key is signed as the service holds
+// it, and an encoded key would sign wrongly once it holds a reserved character.
 void Extension::SetPrivateKey(const WideChar* text) {
-    Assign(privateKey, UrlEncode(TextOrEmpty(text)));
+    Assign(privateKey, WideString(TextOrEmpty(text)));
 }

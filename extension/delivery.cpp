@@ -1,42 +1,59 @@
 // Request threads and the hand-over of their answers to the main thread. The
 // answer queue is the only state the two sides share; the main thread never
 // waits for it.
+#include <deque>
 #include <exception>
 #include <utility>
 
 #include "extension/extension.h"
-#include "sdk/diagnostics.h"
+#include "platform/platform.h"
 
-void Extension::StartThread(std::function<void()> work) {
+namespace {
+
+// The stack each request thread reserves. The deepest path of a request
+// (composing, signing, the HTTP client's exchange with its name lookup and
+// sockets, reading a file) uses about 40 KB natively and about 70 KB under
+// Wine; the rest is margin. The default would reserve 8 MB (Linux) or 1 MB
+// (Windows) per request in flight, which a 32-bit game's 2 GB exhaust at about
+// two thousand requests.
+constexpr std::size_t kRequestStackBytes = 256 * 1024;
+
+struct ThreadWork {
+    std::function<void()> work;
+    std::shared_ptr<std::atomic<bool>> finished;
+};
+
+void RunThreadWork(void* argument) {
+    const std::unique_ptr<ThreadWork> work(static_cast<ThreadWork*>(argument));
+    try {
+        work->work();
+    } catch (...) {
+        // Nothing escapes a request thread: it has no caller to go to.
+    }
+    work->finished->store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+bool Extension::StartThread(std::function<void()> work, std::string* whyNot) {
     try {
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        // The slot is made first: once a thread runs, it must end up in the
-        // list to be joined, and nothing may fail after it has started.
+        auto thread = std::make_unique<ThreadWork>(ThreadWork{std::move(work), finished});
+        // The slot is made first: once a thread runs, nothing may fail before
+        // it is listed to be joined.
         threads.emplace_back();
-        try {
-            threads.back().finished = finished;
-            threads.back().thread = std::thread([work = std::move(work), finished] {
-                try {
-                    work();
-                } catch (...) {
-                    // Nothing escapes a request thread: it has no caller to go to.
-                }
-                finished->store(true, std::memory_order_release);
-            });
-        } catch (...) {
-            threads.pop_back();
-            throw;
+        threads.back().finished = std::move(finished);
+        if (platform::StartThread(kRequestStackBytes, &RunThreadWork, thread.get(),
+                                  &threads.back().thread, whyNot)) {
+            thread.release();  // the thread owns it now
+            return true;
         }
-    } catch (const std::exception& error) {
-        Edif::DebugLog(Edif::kLogWarning,
-                       "KestroveGameAPI: could not start a request thread (%s); "
-                       "the request was not sent.\n",
-                       error.what());
+        threads.pop_back();
     } catch (...) {
-        Edif::DebugLog(Edif::kLogWarning,
-                       "KestroveGameAPI: could not start a request thread; "
-                       "the request was not sent.\n");
+        if (whyNot != nullptr)
+            *whyNot = "out of memory";
     }
+    return false;
 }
 
 void Extension::PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId) {
@@ -50,38 +67,54 @@ void Extension::PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t
 
 void Extension::ReapFinishedThreads() {
     for (auto it = threads.begin(); it != threads.end();) {
-        if (!it->finished || !it->finished->load(std::memory_order_acquire)) {
+        if (!it->finished->load(std::memory_order_acquire)) {
             ++it;
             continue;
         }
-        try {
-            // The worker is done; this only waits for the thread to exit.
-            if (it->thread.joinable())
-                it->thread.join();
-        } catch (...) {
-            ++it;
-            continue;
-        }
+        // The worker is done; this only waits for the thread to exit.
+        platform::JoinThread(it->thread);
         it = threads.erase(it);
     }
 }
 
 std::int32_t Extension::DeliverResponses() {
+    std::deque<std::unique_ptr<ApiResponse>> queued;
     try {
         ReapFinishedThreads();
+        // Taken out whole: the answers queued now, each delivered below in
+        // queue order. A worker that finishes meanwhile appends to the emptied
+        // queue, for the next frame.
         std::unique_lock lock(queueMutex, std::try_to_lock);
         if (!lock.owns_lock())
             return 0;  // a worker is appending; next frame
-        // The lock stays held while the game's events run, so an answer that
-        // finishes meanwhile waits for the next frame.
-        while (!responseQueue.empty()) {
-            currentResponse = std::move(responseQueue.front());
-            responseQueue.pop_front();
-            if (currentResponse->trigger)
+        queued.swap(responseQueue);
+    } catch (...) {
+        return 0;
+    }
+    std::deque<std::unique_ptr<ApiResponse>> unstarted;
+    unstarted.swap(unstartedAnswers);
+    // The lock is not held while the game's events run, so an event that
+    // destroys the object can join every worker; the watch tells this
+    // delivery that it did.
+    DeliveryWatch watch{false, deliveryWatch};
+    deliveryWatch = &watch;
+    try {
+        for (auto* answers : {&unstarted, &queued}) {
+            while (!answers->empty()) {
+                currentResponse = std::move(answers->front());
+                answers->pop_front();
+                if (!currentResponse->trigger)
+                    continue;
                 bridge.GenerateEvent(currentResponse->conditionId);
+                if (watch.destroyed)
+                    return 0;  // an event destroyed the object: touch nothing of it
+            }
         }
     } catch (...) {
+        if (watch.destroyed)
+            return 0;
     }
+    deliveryWatch = watch.outer;
     return 0;
 }
 

@@ -1,18 +1,7 @@
 #include "extension/extension.h"
 
-#include <cstdint>
-
 #include "extension/base_url.h"
 #include "sdk/properties.h"
-
-namespace {
-
-// The property records begin 20 bytes into the edit-time block.
-const std::uint8_t* PropertyBlock(fusion::EditData* editData) {
-    return editData ? reinterpret_cast<const std::uint8_t*>(editData) + 20 : nullptr;
-}
-
-}  // namespace
 
 Extension::Extension(fusion::ObjectRecord* objectRecord, fusion::EditData* editData,
                      void* /*createData*/)
@@ -20,21 +9,21 @@ Extension::Extension(fusion::ObjectRecord* objectRecord, fusion::EditData* editD
       objectRecord(objectRecord),
       bridge(objectRecord),
       baseUrl(ServiceBaseUrl()) {
-    // Stored as typed: only the setter actions encode.
-    gameId = Edif::GetPropertyStr(PropertyBlock(editData), 0);
-    privateKey = Edif::GetPropertyStr(PropertyBlock(editData), 1);
+    // Stored as typed.
+    const Edif::PropertyBlock properties = Edif::PropertyBlockOf(editData);
+    gameId = Edif::GetPropertyStr(properties.bytes, properties.size, 0);
+    privateKey = Edif::GetPropertyStr(properties.bytes, properties.size, 1);
 }
 
 Extension::~Extension() {
+    // Destroyed from inside an event of a delivery: each delivery on the stack
+    // stops and touches nothing of the object once the event returns.
+    for (DeliveryWatch* watch = deliveryWatch; watch != nullptr; watch = watch->outer)
+        watch->destroyed = true;
     // In the order of starting; a request still in flight is waited for, bounded
     // by the HTTP client's time-outs.
-    for (RequestThread& request : threads) {
-        try {
-            if (request.thread.joinable())
-                request.thread.join();
-        } catch (...) {
-        }
-    }
+    for (RequestThread& request : threads)
+        platform::JoinThread(request.thread);
     threads.clear();
     // Every worker has ended, so nothing appends any more; the answers still
     // queued are dropped undelivered.

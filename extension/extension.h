@@ -10,12 +10,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "extension/api_response.h"
 #include "extension/request_description.h"
 #include "extension/request_type.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "sdk/host_bridge.h"
 #include "sdk/runtime.h"
@@ -45,12 +46,15 @@ public:
 
     // --- Configuration ---
     ConfigSnapshot Config() const;
-    void StoreIdentity(WideString encodedUsername, WideString encodedUserToken);
-    // Only the value whose credentials-file line was read is replaced.
-    void StoreUsername(WideString encodedUsername);
-    void StoreUserToken(WideString encodedUserToken);
+    // A sign-in's identity, replaced in one update so that no request is
+    // composed from one sign-in's name and another's token. An absent value
+    // keeps what is stored (a credentials-file line that was not read).
+    // `config` receives the pair stored afterwards, which the sign-in sends.
+    void StoreIdentity(std::optional<WideString> encodedUsername,
+                       std::optional<WideString> encodedUserToken, ConfigSnapshot& config);
 
-    // Actions 2, 38, 39: run on the main thread, no request.
+    // Actions 2, 38, 39: run on the main thread, no request. The guest name and
+    // the game ID are stored percent-encoded, the private key as given.
     void SetGuestName(const WideChar* text);
     void SetGameId(const WideChar* text);
     void SetPrivateKey(const WideChar* text);
@@ -68,10 +72,11 @@ public:
     // signs and sends from that snapshot, and posts the answer with the
     // description's condition. `arguments` are copies of the action's own.
     void StartRequest(const RequestDescription& request, RequestArguments arguments);
-    // Runs `work` on a thread of its own, kept until it is joined: the thread of
-    // every request, and of actions 30 and 33, which send nothing. A thread that
-    // cannot be started is reported in a warning trace line; nothing runs.
-    void StartThread(std::function<void()> work);
+    // Runs `work` on a thread of its own, with a small stack, kept until it is
+    // joined: the thread of every request, and of actions 30 and 33, which send
+    // nothing. False, with nothing run and the reason in `whyNot`, when the
+    // thread cannot start.
+    bool StartThread(std::function<void()> work, std::string* whyNot = nullptr);
     void PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId);
     std::int32_t DeliverResponses();
     bool RequestFinished();     // conditions 0 to 30
@@ -209,7 +214,7 @@ public:
 
 private:
     struct RequestThread {
-        std::thread thread;
+        platform::ThreadHandle thread = 0;
         std::shared_ptr<std::atomic<bool>> finished;
     };
     // The body of a request thread started by StartRequest.
@@ -232,13 +237,24 @@ private:
     WideString userToken;
     WideString guestName;
 
-    // Main thread only.
+    // A delivery in progress, told by the destructor that an event of it
+    // destroyed the object; `outer` is a delivery the events of which started
+    // this one.
+    struct DeliveryWatch {
+        bool destroyed;
+        DeliveryWatch* outer;
+    };
+
+    // Main thread only. unstartedAnswers holds the answers without a body of
+    // requests whose thread could not start, delivered first at the next frame.
     std::unique_ptr<ApiResponse> currentResponse;
     std::deque<RequestThread> threads;
+    std::deque<std::unique_ptr<ApiResponse>> unstartedAnswers;
+    DeliveryWatch* deliveryWatch = nullptr;
 
     // queueMutex guards responseQueue and nothing else. Request threads hold it
-    // only to append; the main thread only try-locks it and holds it for a whole
-    // delivery, including the game's events that delivery runs.
+    // only to append; the main thread only try-locks it, to take the whole queue
+    // out, and never holds it while the game's events run.
     std::mutex queueMutex;
     std::deque<std::unique_ptr<ApiResponse>> responseQueue;
 };

@@ -4,12 +4,33 @@
 
 #include "extension/compose.h"
 #include "extension/extension.h"
+#include "sdk/diagnostics.h"
 
 void Extension::StartRequest(const RequestDescription& request, RequestArguments arguments) {
     // The description is copied with the arguments: the thread owns all it reads.
-    StartThread([this, request, arguments = std::move(arguments)]() mutable {
-        RunRequest(request, arguments);
-    });
+    std::string whyNot;
+    if (StartThread(
+            [this, request, arguments = std::move(arguments)]() mutable {
+                RunRequest(request, arguments);
+            },
+            &whyNot)) {
+        return;
+    }
+    // Not lost: the game learns of it as of any failed exchange, at the next
+    // frame, without the main thread waiting for the queue's lock.
+    const std::int32_t condition = ConditionNumber(request.condition);
+    Edif::DebugLog(Edif::kLogWarning,
+                   "KestroveGameAPI: %.*s was not sent: its thread could not start (%s); "
+                   "condition %d comes without an answer.\n",
+                   static_cast<int>(request.name.size()), request.name.data(), whyNot.c_str(),
+                   static_cast<int>(condition));
+    try {
+        auto answer = std::make_unique<ApiResponse>(request.type);
+        answer->trigger = true;
+        answer->conditionId = condition;
+        unstartedAnswers.push_back(std::move(answer));
+    } catch (...) {
+    }
 }
 
 void Extension::RunRequest(const RequestDescription& request, RequestArguments& arguments) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,36 @@ std::uint32_t CurrentThreadId();
 bool IsExistingFile(const WideString& path);
 // Opens a file by wide path; mode as for fopen ("rb", "r"). Shares read and write.
 std::FILE* OpenFile(const WideString& path, const char* mode);
+// Reads the regular file at `path` from its start, handing each piece read to
+// `take` until the file ends or `take` returns false. The file is opened for
+// reading only, shared for reading and writing, and without waiting for
+// anything (a FIFO without a writer), and what was opened is checked to be a
+// regular file before anything is read: a FIFO, a device or a directory is
+// refused. A failure after some pieces were taken means those were not the
+// whole file.
+enum class FileRead { Done, CannotOpen, NotARegularFile, ReadFailed };
+FileRead ReadRegularFile(const WideString& path, const std::function<bool(std::string_view)>& take);
+
+// --- Threads -----------------------------------------------------------------------
+// A started thread, joined exactly once.
+using ThreadHandle = std::uintptr_t;
+using ThreadBody = void (*)(void* argument);
+// Starts `body(argument)` on a new thread whose stack reserves `stackBytes` of
+// address space (POSIX: at least the system's smallest stack). False, with
+// nothing started and the system's reason in `error`, when it cannot start.
+bool StartThread(std::size_t stackBytes, ThreadBody body, void* argument, ThreadHandle* thread,
+                 std::string* error);
+// Waits for a thread that StartThread started to end, and releases it.
+void JoinThread(ThreadHandle thread);
+// Tests replace how StartThread starts a thread (to make it fail, or to watch
+// the stack a thread uses); null gives back the system's own. A replacement's
+// thread must be one JoinThread can join.
+using ThreadStarter = bool (*)(std::size_t stackBytes, ThreadBody body, void* argument,
+                               ThreadHandle* thread, std::string* error);
+void SetThreadStarter(ThreadStarter starter);
+// The system's own start, for a replacement that passes a start on.
+bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
+                       ThreadHandle* thread, std::string* error);
 
 // --- Resources -------------------------------------------------------------------
 // Bytes of this module's resource of the given type and number, or false.

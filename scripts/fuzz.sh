@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   scripts/fuzz.sh [SECONDS]   SECONDS in total, split over the three targets (default 60)
+#   scripts/fuzz.sh [SECONDS]   SECONDS in total, split over the four targets (default 60)
 # Exits non-zero on any finding; the input that caused it is kept under
 # build/fuzz/findings/<target>/. The corpus each run grows is kept under
 # build/fuzz/corpus/<target>/, so a later, longer run goes on from there.
@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 total=${1:-60}
-if ! [[ $total =~ ^[0-9]+$ ]] || ((total < 3)); then
-    echo "usage: scripts/fuzz.sh [SECONDS]  (at least 3)" >&2
+if ! [[ $total =~ ^[0-9]+$ ]] || ((total < 4)); then
+    echo "usage: scripts/fuzz.sh [SECONDS]  (at least 4)" >&2
     exit 2
 fi
 
@@ -23,6 +23,7 @@ targets=(
     "document_reader_fuzz document 65536"
     "answer_reading_fuzz answer 65536"
     "request_composition_fuzz composition 4096"
+    "edit_data_fuzz editdata 65536"
 )
 each=$((total / ${#targets[@]}))
 

@@ -157,7 +157,51 @@ void ResetEDITDATASizeForTest() {
     cachedEditDataSize = 0;
 }
 
-const std::uint8_t* Internal_DataAt(const std::uint8_t* propertyBlock, unsigned index) {
+namespace {
+
+// Record `index` of a property block of `blockBytes` bytes, walked by the
+// block's own count and record sizes; null when the block does not hold it
+// whole (saved with a document of fewer properties, or damaged). Nothing
+// outside the block is read.
+const std::uint8_t* RecordInBlock(const std::uint8_t* propertyBlock, std::size_t blockBytes,
+                                  unsigned index) {
+    if (blockBytes < kPropertyHeaderBytes) {
+        return nullptr;
+    }
+    const std::uint16_t count = ReadLittleEndian<std::uint16_t>(propertyBlock + kCountOffset);
+    if (index >= count) {
+        return nullptr;
+    }
+    std::size_t offset = kPropertyHeaderBytes + (count + 7u) / 8u;
+    for (unsigned i = 0;; ++i) {
+        if (offset > blockBytes || blockBytes - offset < kRecordHeaderBytes) {
+            return nullptr;
+        }
+        const std::uint32_t size = ReadLittleEndian<std::uint32_t>(propertyBlock + offset);
+        if (size < kRecordHeaderBytes || size > blockBytes - offset) {
+            return nullptr;
+        }
+        if (i == index) {
+            return propertyBlock + offset;
+        }
+        offset += size;
+    }
+}
+
+}  // namespace
+
+PropertyBlock PropertyBlockOf(const void* editData) {
+    if (editData == nullptr) {
+        return {};
+    }
+    const auto* block = static_cast<const std::uint8_t*>(editData);
+    const std::uint32_t size = ReadLittleEndian<std::uint32_t>(block);
+    return {block + kRuntimeHeaderBytes,
+            size > kRuntimeHeaderBytes ? size - kRuntimeHeaderBytes : 0};
+}
+
+const std::uint8_t* Internal_DataAt(const std::uint8_t* propertyBlock, std::size_t blockBytes,
+                                    unsigned index) {
     const json::Value& properties = Properties();
     if (!properties.is(json::Kind::Array)) {
         ErrorBox("Premature function call",
@@ -170,21 +214,32 @@ const std::uint8_t* Internal_DataAt(const std::uint8_t* propertyBlock, unsigned 
         HasNoReadableRecord(properties[index]["Type"].string())) {
         return nullptr;
     }
-    const std::uint16_t count = ReadLittleEndian<std::uint16_t>(propertyBlock + kCountOffset);
-    const std::uint8_t* record = propertyBlock + kPropertyHeaderBytes + (count + 7u) / 8u;
-    for (unsigned i = 0; i < index; ++i) {
-        record += ReadLittleEndian<std::uint32_t>(record);
-    }
-    return record;
+    return RecordInBlock(propertyBlock, blockBytes, index);
 }
 
-WideString GetPropertyStr(const std::uint8_t* propertyBlock, int index) {
+WideString GetPropertyStr(const std::uint8_t* propertyBlock, std::size_t blockBytes, int index) {
     // A negative index becomes a huge one, which no document reaches.
-    const std::uint8_t* record = Internal_DataAt(propertyBlock, static_cast<unsigned>(index));
+    const auto number = static_cast<unsigned>(index);
+    const std::uint8_t* record = Internal_DataAt(propertyBlock, blockBytes, number);
     if (record == nullptr) {
-        ErrorBox("DarkEdif property error",
-                 "GetPropertyStr() error; property ID %d does not exist.", index);
-        return {};
+        const json::Value& properties = Properties();
+        const bool described = propertyBlock != nullptr && properties.is(json::Kind::Array) &&
+                               number < properties.size() &&
+                               !HasNoReadableRecord(properties[number]["Type"].string());
+        if (!described) {
+            ErrorBox("DarkEdif property error",
+                     "GetPropertyStr() error; property ID %d does not exist.", index);
+            return {};
+        }
+        // Not in the block: the game was saved before the document had it, or
+        // the block is damaged. It reads as the document's default.
+        const json::Value& property = properties[number];
+        if (StorageOf(property["Type"].string()) != Storage::DefaultText) {
+            ErrorBox("DarkEdif property error", "GetPropertyStr(ID = %d) is not a string property.",
+                     index);
+            return {};
+        }
+        return Utf8ToWide(property["DefaultState"].string());
     }
     const std::uint16_t kind = ReadLittleEndian<std::uint16_t>(record + 4);
     if (!IsTextKind(kind)) {

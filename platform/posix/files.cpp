@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include "platform/platform.h"
 
@@ -21,6 +26,40 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
         return nullptr;
     }
     return file;
+}
+
+FileRead ReadRegularFile(const WideString& path,
+                         const std::function<bool(std::string_view)>& take) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; a regular file
+    // reads the same with it.
+    const int fd = open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return FileRead::CannotOpen;
+    }
+    // Closed also when `take` throws.
+    const std::unique_ptr<const int, void (*)(const int*)> closer(
+        &fd, [](const int* open) { close(*open); });
+    struct stat status {};
+    FileRead outcome = FileRead::Done;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        outcome = FileRead::NotARegularFile;
+    } else {
+        char piece[8192];
+        for (;;) {
+            const ssize_t got = read(fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                outcome = FileRead::ReadFailed;
+                break;
+            }
+            if (got == 0 || !take(std::string_view(piece, static_cast<std::size_t>(got)))) {
+                break;
+            }
+        }
+    }
+    return outcome;
 }
 
 }  // namespace platform

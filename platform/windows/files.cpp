@@ -3,6 +3,7 @@
 #include <share.h>
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -23,6 +24,39 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
     // Other programs may keep the file open for writing (a game updating its
     // save while the module reads it).
     return _wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYNO);
+}
+
+FileRead ReadRegularFile(const WideString& path,
+                         const std::function<bool(std::string_view)>& take) {
+    // CreateFileW does not wait: a pipe without a free instance fails at once,
+    // and a directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return FileRead::CannotOpen;
+    }
+    // Closed also when `take` throws.
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> closer(file, &CloseHandle);
+    // A device (NUL, CON, COM1) or a pipe is not a disk file.
+    BY_HANDLE_FILE_INFORMATION information{};
+    FileRead outcome = FileRead::Done;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        outcome = FileRead::NotARegularFile;
+    } else {
+        char piece[8192];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file, piece, sizeof piece, &got, nullptr)) {
+                outcome = FileRead::ReadFailed;
+                break;
+            }
+            if (got == 0 || !take(std::string_view(piece, got))) {
+                break;
+            }
+        }
+    }
+    return outcome;
 }
 
 }  // namespace platform

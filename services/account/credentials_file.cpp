@@ -1,5 +1,7 @@
 #include "services/account/credentials_file.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "services/account/file_bytes.h"
 
@@ -23,6 +25,22 @@ bool TakeLine(std::string_view bytes, std::size_t& position, std::string& line) 
     return true;
 }
 
+// Whether `bytes` ends within `bound` bytes, or its third line end does.
+bool ThreeLinesEndWithin(std::string_view bytes, std::size_t bound) {
+    if (bytes.size() <= bound) {
+        return true;
+    }
+    std::size_t position = 0;
+    for (int line = 0; line < 3; ++line) {
+        position = bytes.find('\n', position);
+        if (position == std::string_view::npos || position >= bound) {
+            return false;
+        }
+        ++position;
+    }
+    return true;
+}
+
 }  // namespace
 
 CredentialLines ReadCredentialLines(std::string_view bytes) {
@@ -42,6 +60,16 @@ CredentialLines ReadCredentialLines(std::string_view bytes) {
 }
 
 CredentialLines LoadCredentialsFile() {
-    const auto bytes = ReadFileBytes(WIDE(".ks-credentials"));
-    return bytes ? ReadCredentialLines(*bytes) : CredentialLines{};
+    // Only the first three lines are used, so reading stops at the third line
+    // end; a file whose three lines do not end within the bound is not used.
+    std::size_t lineEnds = 0;
+    const FileBytes file =
+        ReadFileStart(WIDE(".ks-credentials"), [&](std::string_view piece, std::size_t total) {
+            lineEnds += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+            return lineEnds >= 3 || total > kLongestCredentialsFile;
+        });
+    if (!file.Read() || !ThreeLinesEndWithin(file.bytes, kLongestCredentialsFile)) {
+        return {};
+    }
+    return ReadCredentialLines(file.bytes);
 }

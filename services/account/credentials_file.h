@@ -3,6 +3,7 @@
 // bytes exactly as written.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,10 @@ struct CredentialLines {
 // without line end is absent.
 CredentialLines ReadCredentialLines(std::string_view bytes);
 
-// Opens and reads the file; both lines absent when it cannot be opened.
+// A name and a token take a line each; the file is read no further than this.
+constexpr std::size_t kLongestCredentialsFile = 65536;
+
+// Reads the file; both lines absent when it cannot be read (missing, not a
+// regular file, a read error) or its first three lines do not end within
+// kLongestCredentialsFile bytes.
 CredentialLines LoadCredentialsFile();

@@ -7,16 +7,38 @@
 
 #include "extension/url_encode.h"
 #include "platform/platform.h"
+#include "sdk/diagnostics.h"
 #include "services/account/file_bytes.h"
 #include "services/requests.h"
 
 namespace {
 
-void ReportUnopenedFile(const WideString& path) {
+void ReportUnreadFile(const RequestDescription& request, const WideString& path,
+                      platform::FileRead outcome) {
+    const std::string utf8Path = platform::WideToUtf8(path);
     // One write, so that lines of two request threads cannot interleave.
-    const std::string line = "Unable to open file: " + platform::WideToUtf8(path) + "\n";
+    const std::string line = "Unable to open file: " + utf8Path + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    Edif::DebugLog(Edif::kLogWarning,
+                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\" %s.\n",
+                   request.action, static_cast<int>(request.name.size()), request.name.data(),
+                   utf8Path.c_str(), FileReadFailure(outcome));
+}
+
+void ReportTooLongFile(const RequestDescription& request, const WideString& path) {
+    Edif::DebugLog(Edif::kLogWarning,
+                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\" holds more "
+                   "than the %u characters a request carries once encoded.\n",
+                   request.action, static_cast<int>(request.name.size()), request.name.data(),
+                   platform::WideToUtf8(path).c_str(),
+                   static_cast<unsigned>(kMaxEncodedFileContent));
+}
+
+// Nothing after the first zero byte is sent, and more bytes than the limit
+// holds characters encode to more than it: reading stops at either.
+bool NothingMoreCouldBeSent(std::string_view piece, std::size_t total) {
+    return piece.find('\0') != std::string_view::npos || total > kMaxEncodedFileContent;
 }
 
 }  // namespace
@@ -29,13 +51,18 @@ std::optional<WideString> EncodeFileContent(std::string_view bytes) {
     return encoded;
 }
 
-std::optional<WideString> ReadEncodedFileContent(const WideString& path) {
-    const auto bytes = ReadFileBytes(path);
-    if (!bytes) {
-        ReportUnopenedFile(path);
+std::optional<WideString> ReadEncodedFileContent(const WideString& path,
+                                                 const RequestDescription& request) {
+    const FileBytes file = ReadFileStart(path, &NothingMoreCouldBeSent);
+    if (!file.Read()) {
+        ReportUnreadFile(request, path, file.outcome);
         return std::nullopt;
     }
-    return EncodeFileContent(*bytes);
+    std::optional<WideString> encoded = EncodeFileContent(file.bytes);
+    if (!encoded) {
+        ReportTooLongFile(request, path);
+    }
+    return encoded;
 }
 
 bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnapshot&,
@@ -45,7 +72,7 @@ bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnaps
             continue;
         }
         RequestArgument& argument = arguments.at(static_cast<std::size_t>(parameter.argument));
-        auto content = ReadEncodedFileContent(argument.text);
+        auto content = ReadEncodedFileContent(argument.text, request);
         if (!content) {
             return false;
         }
@@ -59,7 +86,13 @@ bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnaps
 // do, so it is written word for word; like every other action, they do it
 // from a thread of their own.
 void Extension::WriteUnusedFileActionNote(const WideChar*, const WideChar*) {
-    StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); });
+    std::string whyNot;
+    if (!StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); }, &whyNot)) {
+        Edif::DebugLog(Edif::kLogWarning,
+                       "KestroveGameAPI: the note of actions 30 and 33 was not written: its "
+                       "thread could not start (%s).\n",
+                       whyNot.c_str());
+    }
 }
 
 // The file is read on the request thread; one that cannot be read or is too

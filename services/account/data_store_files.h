@@ -17,9 +17,12 @@ constexpr std::size_t kMaxEncodedFileContent = 500000;
 // when the encoded form is longer than the limit.
 std::optional<WideString> EncodeFileContent(std::string_view bytes);
 
-// Reads and encodes the file at `path`. When it cannot be opened, writes
-// "Unable to open file: " and the path (UTF-8) as one line on standard error.
-std::optional<WideString> ReadEncodedFileContent(const WideString& path);
+// Reads and encodes the file at `path` for `request`. When it cannot be read
+// (missing, not a regular file, a read error), writes "Unable to open file: "
+// and the path (UTF-8) as one line on standard error; then, and when the
+// content is too long, a trace line says why nothing is sent.
+std::optional<WideString> ReadEncodedFileContent(const WideString& path,
+                                                 const RequestDescription& request);
 
 // The preparation of the from-file actions, on the request thread: the
 // argument of each file-content parameter names a file and is replaced by its

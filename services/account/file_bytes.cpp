@@ -1,21 +1,25 @@
 #include "services/account/file_bytes.h"
 
-#include <cstdio>
-#include <memory>
+FileBytes ReadFileStart(const WideString& path,
+                        const std::function<bool(std::string_view, std::size_t)>& enough) {
+    FileBytes file;
+    file.outcome = platform::ReadRegularFile(path, [&](std::string_view piece) {
+        file.bytes.append(piece);
+        return !enough(piece, file.bytes.size());
+    });
+    return file;
+}
 
-#include "platform/platform.h"
-
-std::optional<std::string> ReadFileBytes(const WideString& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenFile(path, "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        return std::nullopt;
+const char* FileReadFailure(platform::FileRead outcome) {
+    switch (outcome) {
+        case platform::FileRead::Done:
+            return "was read";
+        case platform::FileRead::CannotOpen:
+            return "cannot be opened";
+        case platform::FileRead::NotARegularFile:
+            return "is not a regular file";
+        case platform::FileRead::ReadFailed:
+            return "could not be read to its end";
     }
-    std::string bytes;
-    char chunk[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.append(chunk, got);
-    }
-    return bytes;
+    return "cannot be read";
 }

@@ -1,12 +1,28 @@
-// Reading a whole file as bytes, for the credentials file and for data-store
-// values taken from files.
+// Reading the start of a file named by the game, or of the credentials file,
+// as bytes: only a regular file, and only as far as anything read could still
+// be used.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform/platform.h"
 #include "platform/text.h"
 
-// The file's whole content, read in binary mode; nothing when it cannot be
-// opened.
-std::optional<std::string> ReadFileBytes(const WideString& path);
+struct FileBytes {
+    platform::FileRead outcome = platform::FileRead::CannotOpen;
+    std::string bytes;  // what was read; the whole file only when `outcome` is Done
+    bool Read() const { return outcome == platform::FileRead::Done; }
+};
+
+// Reads the regular file at `path` in binary mode from its start until its end,
+// or until `enough(piece, total)`, asked after each piece with the bytes read
+// so far in all, says that nothing more is needed.
+FileBytes ReadFileStart(
+    const WideString& path,
+    const std::function<bool(std::string_view piece, std::size_t total)>& enough);
+
+// What a reason for a file that was not read reads like in a trace line.
+const char* FileReadFailure(platform::FileRead outcome);

@@ -19,23 +19,22 @@ constexpr std::size_t kServiceAvatarEnding = 4;
 
 bool StoreGivenIdentity(Extension& ext, const RequestDescription&, ConfigSnapshot& config,
                         RequestArguments& arguments) {
-    config.username = UrlEncode(arguments.at(0).text);
-    config.userToken = UrlEncode(arguments.at(1).text);
-    ext.StoreIdentity(config.username, config.userToken);
+    ext.StoreIdentity(UrlEncode(arguments.at(0).text), UrlEncode(arguments.at(1).text), config);
     return true;
 }
 
 bool StoreCredentialsFileIdentity(Extension& ext, const RequestDescription&, ConfigSnapshot& config,
                                   RequestArguments&) {
     const CredentialLines lines = LoadCredentialsFile();
+    std::optional<WideString> username;
+    std::optional<WideString> userToken;
     if (lines.username) {
-        config.username = UrlEncodeBytes(*lines.username);
-        ext.StoreUsername(config.username);
+        username = UrlEncodeBytes(*lines.username);
     }
     if (lines.userToken) {
-        config.userToken = UrlEncodeBytes(*lines.userToken);
-        ext.StoreUserToken(config.userToken);
+        userToken = UrlEncodeBytes(*lines.userToken);
     }
+    ext.StoreIdentity(std::move(username), std::move(userToken), config);
     return true;
 }
 

@@ -13,19 +13,21 @@ namespace {
 using core_test::HostedExtension;
 using core_test::Utf8;
 
-TEST(Configuration, SettersStoreTheEncodedText) {
+// The private key is stored as given, as the property stores it: it is signed,
+// never sent, and an encoded key would sign wrongly.
+TEST(Configuration, SettersStoreTheEncodedTextAndTheKeyAsGiven) {
     HostedExtension hosted;
     Extension& ext = *hosted.ext;
     ext.SetGameId(WIDE("12 34"));
     ext.SetPrivateKey(WIDE("a/b"));
     ext.SetGuestName(WIDE("Jos\u00E9+"));
     EXPECT_EQ(Utf8(ext.GetGameId()), "12+34");
-    EXPECT_EQ(Utf8(ext.GetPrivateKey()), "a%2Fb");
+    EXPECT_EQ(Utf8(ext.GetPrivateKey()), "a/b");
     EXPECT_EQ(Utf8(ext.GetGuestName()), "Jos%C3%A9%2B");
 
     const ConfigSnapshot config = ext.Config();
     EXPECT_EQ(Utf8(config.gameId), "12+34");
-    EXPECT_EQ(Utf8(config.privateKey), "a%2Fb");
+    EXPECT_EQ(Utf8(config.privateKey), "a/b");
     EXPECT_EQ(Utf8(config.guestName), "Jos%C3%A9%2B");
 }
 
@@ -45,14 +47,20 @@ TEST(Configuration, StoredIdentityIsReadAsStored) {
     Extension& ext = *hosted.ext;
     EXPECT_EQ(Utf8(ext.GetUsername()), "");
     EXPECT_EQ(Utf8(ext.GetUserToken()), "");
-    ext.StoreIdentity(WIDE("a+b"), WIDE("t%2F"));
+    ConfigSnapshot sent;
+    ext.StoreIdentity(WIDE("a+b"), WIDE("t%2F"), sent);
     EXPECT_EQ(Utf8(ext.GetUsername()), "a+b");
     EXPECT_EQ(Utf8(ext.GetUserToken()), "t%2F");
-    ext.StoreUsername(WIDE("c"));
+    EXPECT_EQ(Utf8(sent.username), "a+b");
+    EXPECT_EQ(Utf8(sent.userToken), "t%2F");
+    // An absent value keeps the stored one, and the pair sent is the stored pair.
+    ext.StoreIdentity(WIDE("c"), std::nullopt, sent);
     EXPECT_EQ(Utf8(ext.GetUsername()), "c");
     EXPECT_EQ(Utf8(ext.GetUserToken()), "t%2F");
-    ext.StoreUserToken(WIDE("u"));
+    EXPECT_EQ(Utf8(sent.userToken), "t%2F");
+    ext.StoreIdentity(std::nullopt, WIDE("u"), sent);
     EXPECT_EQ(Utf8(ext.Config().userToken), "u");
+    EXPECT_EQ(Utf8(sent.username), "c");
 }
 
 TEST(Configuration, BaseUrlIsTheBuildSetting) {
@@ -93,8 +101,9 @@ TEST(Configuration, CopiesAndAssignmentsDoNotRace) {
         }
     });
     std::thread identity([&] {
+        ConfigSnapshot sent;
         for (int i = 0; i < 2000; ++i)
-            ext.StoreIdentity(WIDE("u"), WIDE("t"));
+            ext.StoreIdentity(WIDE("u"), WIDE("t"), sent);
     });
     for (int i = 0; i < 2000; ++i) {
         ext.SetGameId(i % 2 ? WIDE("a b") : WIDE("c"));

@@ -12,9 +12,11 @@
 
 #include "extension/base_url.h"
 #include "extension/compose.h"
+#include "platform/platform.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -182,6 +184,97 @@ TEST_F(DeliveryTest, DestructionWaitsForARequestInFlightAndDiscardsItsAnswer) {
     EXPECT_TRUE(workerDone);
     EXPECT_EQ(server.AnsweredCount(), 1u);
     EXPECT_TRUE(hosted.runtime.generated().empty());
+}
+
+// A runtime may destroy the object at once from inside one of its events. The
+// answers still queued go with it, and a worker that posts its answer while
+// the destruction waits for it is not kept waiting for the queue.
+TEST_F(DeliveryTest, AnEventThatDestroysTheObjectEndsTheDelivery) {
+    HostedExtension hosted;
+    int events = 0;
+    std::atomic<bool> workerPosted{false};
+    hosted.runtime.AddEvent(30, [&] {
+        ++events;
+        if (!hosted.ext)
+            return;
+        Extension& ext = *hosted.ext;
+        auto started = std::make_shared<std::promise<void>>();
+        auto posting = started->get_future();
+        ext.StartThread([&ext, &workerPosted, started] {
+            started->set_value();
+            ext.PostResponse(AnswerWithBody(RequestType::Time, "{}"), 30);
+            workerPosted = true;
+        });
+        posting.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        hosted.runtime.ObjectDestroyed(hosted.record);
+        hosted.ext.reset();
+    });
+    for (int i = 0; i < 3; ++i)
+        hosted.ext->PostResponse(AnswerWithBody(RequestType::Time, "{}"), 30);
+
+    {
+        test_support::Watchdog watchdog("a delivery whose event destroys the object",
+                                        std::chrono::seconds(60));
+        hosted.Frame();
+    }
+    EXPECT_FALSE(hosted.ext);
+    EXPECT_TRUE(workerPosted);
+    EXPECT_EQ(events, 1);
+    // The event's own condition, and 31 from its evaluation; nothing after.
+    EXPECT_EQ(hosted.runtime.generated(), (std::vector<int>{30, 31}));
+    EXPECT_TRUE(hosted.runtime.generatedAfterDestruction().empty());
+}
+
+// A request whose thread cannot start is not lost: its condition comes at the
+// next frame without an answer, and a trace line says why.
+TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
+    static std::mutex linesMutex;
+    static std::vector<std::string> lines;
+    lines.clear();
+    platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
+        if (kind == static_cast<int>(platform::Observed::TraceLine)) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(Utf8(first));
+        }
+    });
+    platform::SetThreadStarter(
+        [](std::size_t, platform::ThreadBody, void*, platform::ThreadHandle*, std::string* error) {
+            *error = "no room for its stack";
+            return false;
+        });
+    HostedExtension hosted;
+    std::vector<std::string> success;
+    hosted.runtime.AddEvent(29, [&] { success.push_back(Utf8(hosted.ext->GetSuccess())); });
+    StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+    platform::SetThreadStarter(nullptr);
+    platform::SetObserver(nullptr);
+
+    EXPECT_EQ(hosted.ext->ThreadCount(), 0u);
+    hosted.Frame();
+    EXPECT_EQ(success, std::vector<std::string>{""});
+    EXPECT_EQ(Utf8(hosted.ext->GetRequestTypeName()), "Friends");
+    EXPECT_EQ(server.RequestCount(), 0u);
+    std::lock_guard lock(linesMutex);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("its thread could not start (no room for its stack)"),
+              std::string::npos)
+        << lines[0];
+}
+
+// Request threads reserve a small stack of their own, not the system's default.
+TEST_F(DeliveryTest, RequestThreadsAskForASmallStack) {
+    static std::atomic<std::size_t> asked{0};
+    platform::SetThreadStarter([](std::size_t stackBytes, platform::ThreadBody body, void* argument,
+                                  platform::ThreadHandle* thread, std::string* error) {
+        asked = stackBytes;
+        return platform::StartSystemThread(stackBytes, body, argument, thread, error);
+    });
+    HostedExtension hosted;
+    StartNumberedRequest(*hosted.ext, 1);
+    platform::SetThreadStarter(nullptr);
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(30) == 1; }));
+    EXPECT_EQ(asked, 256u * 1024u);
 }
 
 TEST_F(DeliveryTest, DestructionWithoutRequestsReturnsAtOnce) {

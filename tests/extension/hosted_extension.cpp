@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "sdk/document/json_document.h"
+#include "tools/host/edit_data.h"
 
 namespace core_test {
 
@@ -57,32 +58,8 @@ TestDocument::~TestDocument() {
         Edif::sdk = nullptr;
 }
 
-namespace {
-
-void AppendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void AppendTextRecord(std::vector<std::uint8_t>& out, std::string_view title,
-                      std::string_view value) {
-    constexpr std::uint16_t kEditboxStringKind = 5;
-    AppendLittleEndian(out, static_cast<std::uint32_t>(7 + title.size() + value.size()), 4);
-    AppendLittleEndian(out, kEditboxStringKind, 2);
-    out.push_back(static_cast<std::uint8_t>(title.size()));
-    out.insert(out.end(), title.begin(), title.end());
-    out.insert(out.end(), value.begin(), value.end());
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> EditDataWith(std::string_view gameId, std::string_view privateKey) {
-    std::vector<std::uint8_t> block(20 + 20, 0);  // runtime header, property block header
-    block[20 + 12] = 2;                           // two properties
-    block.push_back(0);                           // their checkbox bits
-    AppendTextRecord(block, "Game ID", gameId);
-    AppendTextRecord(block, "Private Key", privateKey);
-    return block;
+    return host::BuildEditData(std::string(gameId), std::string(privateKey));
 }
 
 HostedExtension::HostedExtension(std::vector<std::uint8_t>* editData)

@@ -1,5 +1,8 @@
 #include "tests/faults/local_service.h"
 
+#include <signal.h>
+
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -11,12 +14,36 @@ const char* E2eModulePath() {
     return KESTROVE_E2E_MODULE_PATH;
 }
 
+const char* DemoSeedPath() {
+    return KESTROVE_DEMO_SEED;
+}
+
 int TestPort() {
     return KESTROVE_TEST_PORT;
 }
 
-LocalService::LocalService()
-    : server_(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED, TestPort()) {}
+std::string DemoSeedWith(const std::string& directory, const std::string& privateKey,
+                         const std::string& aliceToken) {
+    nlohmann::json seed = nlohmann::json::parse(std::ifstream(DemoSeedPath()));
+    seed["games"][0]["private_key"] = privateKey;
+    for (nlohmann::json& user : seed["users"]) {
+        if (user["username"] == "Alice") {
+            user["token"] = aliceToken;
+        }
+    }
+    const std::string path = directory + "/seed.json";
+    std::ofstream(path) << seed.dump();
+    return path;
+}
+
+LocalService::LocalService() : LocalService(DemoSeedPath()) {}
+
+LocalService::LocalService(const std::string& seedPath)
+    : server_(KESTROVE_DEVSERVER_PROGRAM, seedPath, TestPort(), test_support::LaterOutput::Kept) {}
+
+void LocalService::Stop() {
+    server_.Stop(SIGTERM);
+}
 
 nlohmann::json LocalService::Call(const char* method, const std::string& path,
                                   const std::string& body) {

@@ -9,7 +9,10 @@
 namespace reliability {
 
 // The demo game of the local service's seed.
-ModuleGame::ModuleGame() : HostedGame(E2eModulePath(), "1", "demo-private-key") {}
+ModuleGame::ModuleGame() : ModuleGame("1", "demo-private-key") {}
+
+ModuleGame::ModuleGame(const std::string& gameId, const std::string& privateKey)
+    : HostedGame(E2eModulePath(), gameId, privateKey) {}
 
 void ModuleGame::Frame(const std::function<void()>& events) {
     const auto start = std::chrono::steady_clock::now();

@@ -21,6 +21,8 @@ public:
     // game's properties; throws std::runtime_error when the module does not
     // load or start.
     ModuleGame();
+    // The same with these properties.
+    ModuleGame(const std::string& gameId, const std::string& privateKey);
 
     // One frame, timed: `events` (the game's own steps of that frame, such as
     // actions that start requests), then the runtime's call of the object's

@@ -2,8 +2,12 @@
 // played through the module's exports against kestrove-devserver, with error
 // boxes provoked on the way, and neither secret shows in any trace line, any
 // message box, any expression other than the two that exist to read them
-// (5 and 57), or any request on the wire (the token is part of the queries
-// that need it; the key only ever enters the signature).
+// (5 and 57), any request on the wire (the token is part of the queries that
+// need it; the key only ever enters the signature) or the lines the service
+// prints. Each secret holds reserved characters, and in a second game
+// characters beyond ASCII, in whatever form they would leak (as typed,
+// percent-encoded, decoded): each begins with a mark of letters and digits
+// that no encoding changes, and the mark is what is looked for.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.h"
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
 #include "tests/support/child_process.h"
@@ -21,17 +26,45 @@
 namespace reliability {
 namespace {
 
-constexpr char kPrivateKey[] = "demo-private-key";  // the demo game's, in the service's seed
-constexpr char kUserToken[] = "alice-token";
+struct SecretCase {
+    const char* name;
+    std::string privateKey;   // UTF-8
+    std::string userToken;    // UTF-8
+    std::string storedToken;  // as the module stores and sends it: its UTF-8, percent-encoded
+};
+
+const char kKeyMark[] = "KeyQz7";
+const char kTokenMark[] = "TokWx4";
+
+const SecretCase kSecretCases[] = {
+    {"ReservedCharacters", "KeyQz7 a/b+c&d=e?f#g%h;i", "TokWx4 t/o+k&e=n?#%;",
+     "TokWx4+t%2Fo%2Bk%26e%3Dn%3F%23%25%3B"},
+    {"BeyondAscii", "KeyQz7-cl\u00e9-\u043a\u043b\u044e\u0447-\u9375/+&",
+     "TokWx4-jeton-\u00fc\u20ac-\u0442\u043e\u043a\u0435\u043d/+&",
+     "TokWx4-jeton-%C3%BC%E2%82%AC-%D1%82%D0%BE%D0%BA%D0%B5%D0%BD%2F%2B%26"},
+};
 
 constexpr int kExpressionCount = 58;
 constexpr int kGetUserToken = 5;
 constexpr int kGetPrivateKey = 57;
 
 bool HoldsSecret(const std::string& text) {
-    return text.find(kPrivateKey) != std::string::npos ||
-           text.find(kUserToken) != std::string::npos;
+    return text.find(kKeyMark) != std::string::npos || text.find(kTokenMark) != std::string::npos;
 }
+
+// The lines kestrove-devserver printed for the game: one per request at
+// least, none holding a secret.
+void ExpectPrintedLinesFreeOfSecrets(LocalService& service, std::size_t requests) {
+    service.Stop();
+    std::istringstream printed(service.Printed());
+    std::size_t lines = 0;
+    for (std::string line; std::getline(printed, line); ++lines) {
+        EXPECT_FALSE(HoldsSecret(line)) << line;
+    }
+    EXPECT_GE(lines, requests);
+}
+
+class Secrets : public testing::TestWithParam<SecretCase> {};
 
 // Every expression but the two that read the secrets, with the first list
 // element where one is asked for.
@@ -50,10 +83,14 @@ std::vector<std::string> ReadEveryOtherExpression(ModuleGame& game) {
     return texts;
 }
 
-TEST(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
-    LocalService service;
+TEST_P(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
+    const SecretCase& secrets = GetParam();
+    const WideString key = platform::Utf8ToWide(secrets.privateKey);
+    const WideString token = platform::Utf8ToWide(secrets.userToken);
+    test_support::ScratchDirectory files;
+    LocalService service(DemoSeedWith(files.path(), secrets.privateKey, secrets.userToken));
     host::ObservationLog::Clear();
-    ModuleGame game;
+    ModuleGame game("1", "set-by-action-39");
 
     std::vector<std::string> readings;
     int answers = 0;
@@ -71,9 +108,9 @@ TEST(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
         ASSERT_TRUE(game.RunFramesUntil([&] { return answers > before; })) << "action " << action;
     };
 
-    game.Action(39, {WideString(u"demo-private-key")});
+    game.Action(39, {key});
     game.Action(2, {WideString(u"Guest Visitor")});
-    play(0, {WideString(u"Alice"), WideString(u"alice-token")});
+    play(0, {WideString(u"Alice"), token});
     play(5, {});
     play(7, {WideString(u"active")});
     play(8, {});
@@ -86,13 +123,13 @@ TEST(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
     play(9, {});
     // Misuse that shows error boxes: a null text beside the token, and
     // numbers outside the object's lists.
-    game.Action(0, {nullptr, WideString(u"alice-token")});
+    game.Action(0, {nullptr, token});
     game.Action(1000, {});
     game.Expression(1000, {});
     game.RunFramesFor(std::chrono::milliseconds(100));
 
-    EXPECT_EQ(Text(game.Expression(kGetUserToken)), kUserToken);
-    EXPECT_EQ(Text(game.Expression(kGetPrivateKey)), kPrivateKey);
+    EXPECT_EQ(Text(game.Expression(kGetUserToken)), secrets.storedToken);
+    EXPECT_EQ(Text(game.Expression(kGetPrivateKey)), secrets.privateKey);
 
     ASSERT_GT(readings.size(), 0u);
     for (const std::string& text : readings) {
@@ -106,13 +143,14 @@ TEST(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
         EXPECT_FALSE(HoldsSecret(observation.second)) << observation.second;
     }
     bool tokenSent = false;
-    const nlohmann::json requests = service.Requests();
-    for (const auto& request : requests["requests"]) {
+    const nlohmann::json requests = service.Requests()["requests"];
+    for (const auto& request : requests) {
         const std::string target = request["target"].get<std::string>();
-        EXPECT_EQ(target.find(kPrivateKey), std::string::npos) << target;
-        tokenSent = tokenSent || target.find(kUserToken) != std::string::npos;
+        EXPECT_EQ(target.find(kKeyMark), std::string::npos) << target;
+        tokenSent = tokenSent || target.find(secrets.storedToken) != std::string::npos;
     }
     EXPECT_TRUE(tokenSent);
+    ExpectPrintedLinesFreeOfSecrets(service, requests.size());
 }
 
 // The arguments a script gives expression `number`: the first list element
@@ -129,10 +167,10 @@ const char* ExpressionArguments(int number) {
 
 // A game script that signs in and uses the player's services, reading every
 // expression in the events of condition 31, the two secret ones included.
-std::string SecretsGameScript() {
+std::string SecretsGameScript(const SecretCase& secrets) {
     std::ostringstream script;
     script << "property \"Game ID\" \"1\"\n"
-           << "property \"Private Key\" \"" << kPrivateKey << "\"\n"
+           << "property \"Private Key\" \"" << secrets.privateKey << "\"\n"
            << "create\n"
            << "on 31\n";
     for (int number = 0; number < kExpressionCount; ++number) {
@@ -143,8 +181,8 @@ std::string SecretsGameScript() {
     for (int condition = 0; condition <= 30; ++condition) {
         script << "on " << condition << "\nend\n";
     }
-    script << "action 39 \"" << kPrivateKey << "\"\n"
-           << "action 0 \"Alice\" \"" << kUserToken << "\"\n"
+    script << "action 39 \"" << secrets.privateKey << "\"\n"
+           << "action 0 \"Alice\" \"" << secrets.userToken << "\"\n"
            << "wait 0\n"
            << "action 5\nwait 2\n"
            << "action 7 \"active\"\nwait 3\n"
@@ -158,10 +196,12 @@ std::string SecretsGameScript() {
 
 // The transcript of kestrove-host, trace lines included, carries the secrets
 // only as the values of expressions 5 and 57.
-TEST(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
-    LocalService service;
-    const std::string scriptPath = testing::TempDir() + "secrets.game";
-    std::ofstream(scriptPath) << SecretsGameScript();
+TEST_P(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
+    const SecretCase& secrets = GetParam();
+    test_support::ScratchDirectory files;
+    LocalService service(DemoSeedWith(files.path(), secrets.privateKey, secrets.userToken));
+    const std::string scriptPath = files.path() + "/secrets.game";
+    std::ofstream(scriptPath) << SecretsGameScript(secrets);
 
     const test_support::ProgramRun run = test_support::RunProgram(
         {KESTROVE_HOST_PROGRAM, "--module", E2eModulePath(), "--trace", scriptPath});
@@ -179,14 +219,22 @@ TEST(Secrets, TheHostTranscriptShowsThemOnlyAsTheirOwnExpressions) {
                                                                  entry["expr"] == kGetPrivateKey);
         if (secretExpression) {
             ++secretReadings;
-            EXPECT_TRUE(HoldsSecret(entry["value"].get<std::string>())) << line;
+            EXPECT_EQ(entry["value"].get<std::string>(),
+                      entry["expr"] == kGetUserToken ? secrets.storedToken : secrets.privateKey)
+                << line;
         } else {
             EXPECT_FALSE(HoldsSecret(line)) << line;
         }
     }
     EXPECT_GT(traceLines, 0);
     EXPECT_GT(secretReadings, 0);
+    ExpectPrintedLinesFreeOfSecrets(service, service.Requests()["requests"].size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Secrets, testing::ValuesIn(kSecretCases),
+                         [](const testing::TestParamInfo<SecretCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace reliability

@@ -1,7 +1,7 @@
 // The object under load, end to end through its exports against
-// kestrove-devserver: a thousand requests started in one frame, and the
-// instance destroyed while a hundred are in flight. The longest frame and the
-// peak memory are printed for the reader; nothing here asserts a time.
+// kestrove-devserver: a thousand requests started in one frame. The longest
+// frame and the peak memory are printed for the reader; nothing here asserts a
+// time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,47 +16,10 @@
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
 #include "tests/load/process_figures.h"
+#include "tests/load/stored_keys.h"
 
 namespace reliability {
 namespace {
-
-// Actions and conditions of the game's data store.
-constexpr int kFetchGameData = 20;
-constexpr int kSetGameData = 23;
-constexpr int kFetchCondition = 13;
-constexpr int kSetCondition = 16;
-constexpr int kAnyCondition = 31;
-constexpr int kGetData = 42;
-constexpr int kGetSuccess = 2;
-
-std::string Key(int i) {
-    return "load-" + std::to_string(i);
-}
-// A value that names its request, so that an answer given to the wrong
-// request shows.
-std::string Value(int i) {
-    return "value-of-request-" + std::to_string(i);
-}
-WideString Wide(const std::string& ascii) {
-    return WideString(ascii.begin(), ascii.end());
-}
-
-// The keys of the data-store requests the service has seen, each with how
-// often it came.
-std::map<std::string, int> KeysSeen(LocalService& service, const std::string& path) {
-    std::map<std::string, int> seen;
-    const nlohmann::json requests = service.Requests();
-    for (const auto& request : requests["requests"]) {
-        const std::string target = request["target"].get<std::string>();
-        if (target.rfind(path + "?", 0) != 0) {
-            continue;
-        }
-        const std::size_t at = target.find("&key=");
-        const std::size_t end = target.find('&', at + 1);
-        seen[target.substr(at + 5, end - at - 5)] += 1;
-    }
-    return seen;
-}
 
 // Printed for the reader, and kept in the test report (--gtest_output=xml).
 void Report(const std::string& what, const ModuleGame& game) {
@@ -131,56 +94,6 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
               << " right after starting 1000 requests, " << threadsAfter << " afterwards"
               << std::endl;
     EXPECT_LE(threadsAfter, threadsBefore + 2);
-}
-
-TEST(Load, DestroyingTheObjectWaitsForTheRequestsInFlight) {
-    constexpr int kRequests = 100;
-    const std::string setPath = "/api/game/v1_2/data-store/set/";
-    RaiseOpenFileLimit();
-    LocalService service;
-    ModuleGame game;
-
-    // Held by the service, so that the destruction meets them in flight. Its 64
-    // workers take them in two rounds, which together stay well below the
-    // client's 5-second read time-out, so each one is answered. No frame runs,
-    // so nothing may be delivered.
-    service.QueueFault({{"count", kRequests}, {"delay_ms", 1500}});
-    for (int i = 0; i < kRequests; ++i) {
-        game.Action(kSetGameData, {Wide(Key(i)), Wide(Value(i))});
-    }
-    ASSERT_TRUE(service.WaitUntilFaultsTaken());
-    const std::size_t answeredBefore = KeysSeen(service, setPath).size();
-    game.DestroyInstance();
-    std::cout << "[ figures  ] " << kRequests - answeredBefore
-              << " requests were in flight when the object was destroyed" << std::endl;
-
-    // Every request finished before DestroyRunObject returned: the service
-    // logs each one before it answers, and each thread waited for its answer.
-    EXPECT_EQ(game.GeneratedTotal(), 0u);
-    const std::map<std::string, int> seen = KeysSeen(service, setPath);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRequests));
-    for (int i = 0; i < kRequests; ++i) {
-        EXPECT_EQ(seen.count(Key(i)), 1u) << Key(i);
-    }
-}
-
-TEST(Load, DestroyingTheObjectInTheFrameThatStartedTheRequestsLosesNone) {
-    constexpr int kRequests = 100;
-    RaiseOpenFileLimit();
-    LocalService service;
-    ModuleGame game;
-
-    for (int i = 0; i < kRequests; ++i) {
-        game.Action(kSetGameData, {Wide(Key(i)), Wide(Value(i))});
-    }
-    game.DestroyInstance();
-
-    EXPECT_EQ(game.GeneratedTotal(), 0u);
-    const std::map<std::string, int> seen = KeysSeen(service, "/api/game/v1_2/data-store/set/");
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kRequests));
-    for (int i = 0; i < kRequests; ++i) {
-        EXPECT_EQ(seen.count(Key(i)), 1u) << Key(i);
-    }
 }
 
 }  // namespace

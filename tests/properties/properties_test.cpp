@@ -14,6 +14,13 @@ namespace {
 
 using document_test::ObservedBox;
 
+// The whole block's size, as the runtime's header records it.
+void SetRecordedSize(std::vector<std::uint8_t>& block, std::size_t size) {
+    for (int i = 0; i < 4; ++i) {
+        block[i] = static_cast<std::uint8_t>(size >> (8 * i));
+    }
+}
+
 // One property record as the editor stores it.
 struct StoredProperty {
     std::uint16_t kind;
@@ -41,6 +48,7 @@ std::vector<std::uint8_t> EditData(const std::vector<StoredProperty>& properties
         block.insert(block.end(), property.title.begin(), property.title.end());
         block.insert(block.end(), property.value.begin(), property.value.end());
     }
+    SetRecordedSize(block, block.size());
     return block;
 }
 
@@ -50,6 +58,15 @@ std::vector<std::uint8_t> EditData(const std::vector<StoredProperty>& properties
 
 std::string Utf8(const WideString& text) {
     return platform::WideToUtf8(text);
+}
+
+// Property `index` of a whole block, read as the Extension's constructor reads it.
+WideString Read(const std::vector<std::uint8_t>& block, int index) {
+    const Edif::PropertyBlock properties = Edif::PropertyBlockOf(block.data());
+    return Edif::GetPropertyStr(properties.bytes, properties.size, index);
+}
+const std::uint8_t* RecordAt(const std::vector<std::uint8_t>& block, unsigned index) {
+    return Edif::Internal_DataAt(block.data() + 20, block.size() - 20, index);
 }
 
 class Properties : public testing::Test {
@@ -206,8 +223,8 @@ TEST_F(Properties, TheShippedDocumentNeeds73Bytes) {
     EXPECT_TRUE(observed.Boxes().empty());
 
     const auto block = EditData({{5, "Game ID", "12345"}, {5, "Private Key", "s\xC3\xA9kret"}});
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(block.data() + 20, 0)), "12345");
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(block.data() + 20, 1)), "s\xC3\xA9kret");
+    EXPECT_EQ(Utf8(Read(block, 0)), "12345");
+    EXPECT_EQ(Utf8(Read(block, 1)), "s\xC3\xA9kret");
     EXPECT_TRUE(observed.Boxes().empty());
 }
 
@@ -229,35 +246,34 @@ TEST_F(Properties, TextValuesAreFoundByWalkingTheRecords) {
     UseProperties(kMixedProperties);
     const auto block = MixedBlock();
     const std::uint8_t* properties = block.data() + 20;
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(properties, 0)), "first");
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(properties, 4)), "");
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(properties, 5)), "\xE2\x82\xAC end");
+    EXPECT_EQ(Utf8(Read(block, 0)), "first");
+    EXPECT_EQ(Utf8(Read(block, 4)), "");
+    EXPECT_EQ(Utf8(Read(block, 5)), "\xE2\x82\xAC end");
     EXPECT_TRUE(observed.Boxes().empty());
 
     // Record 5 lies after the header, one checkbox byte and five records.
     const std::size_t offset = 20 + 1 + (7 + 4 + 5) + (7 + 2) + (7 + 5 + 4) + 7 + (7 + 5);
-    EXPECT_EQ(Edif::Internal_DataAt(properties, 5), properties + offset);
-    EXPECT_EQ(Edif::Internal_DataAt(properties, 0), properties + 21);
+    EXPECT_EQ(RecordAt(block, 5), properties + offset);
+    EXPECT_EQ(RecordAt(block, 0), properties + 21);
 }
 
 TEST_F(Properties, CheckboxBitsAreSizedFromTheBlocksOwnCount) {
     UseProperties(kMixedProperties);
     // The editor stored nine properties' worth of checkbox bits.
     auto block = EditData({{5, "Name", "first"}}, 9);
-    EXPECT_EQ(Edif::Internal_DataAt(block.data() + 20, 0), block.data() + 20 + 20 + 2);
-    EXPECT_EQ(Utf8(Edif::GetPropertyStr(block.data() + 20, 0)), "first");
+    EXPECT_EQ(RecordAt(block, 0), block.data() + 20 + 20 + 2);
+    EXPECT_EQ(Utf8(Read(block, 0)), "first");
 }
 
 TEST_F(Properties, ReadingWhatIsNotATextIsReported) {
     UseProperties(kMixedProperties);
     const auto block = MixedBlock();
-    const std::uint8_t* properties = block.data() + 20;
-    EXPECT_EQ(Edif::GetPropertyStr(properties, 1), WideString());  // checkbox
-    EXPECT_EQ(Edif::GetPropertyStr(properties, 2), WideString());  // number
-    EXPECT_EQ(Edif::GetPropertyStr(properties, 3), WideString());  // group
-    EXPECT_EQ(Edif::GetPropertyStr(properties, 6), WideString());  // past the end
-    EXPECT_EQ(Edif::GetPropertyStr(properties, -1), WideString());
-    EXPECT_EQ(Edif::GetPropertyStr(nullptr, 0), WideString());  // no edit-time block
+    EXPECT_EQ(Read(block, 1), WideString());  // checkbox
+    EXPECT_EQ(Read(block, 2), WideString());  // number
+    EXPECT_EQ(Read(block, 3), WideString());  // group
+    EXPECT_EQ(Read(block, 6), WideString());  // past the end
+    EXPECT_EQ(Read(block, -1), WideString());
+    EXPECT_EQ(Edif::GetPropertyStr(nullptr, 0, 0), WideString());  // no edit-time block
     const std::string caption = "DarkEdif property error - KestroveGameAPI";
     const std::vector<ObservedBox> expected = {
         {caption, "GetPropertyStr() error; property ID 1 does not exist."},
@@ -276,7 +292,7 @@ TEST_F(Properties, OnlyTheTextKindsHoldText) {
                           kind == 22 || kind == 24 || kind == 26;
         observed.Clear();
         const auto block = EditData({{kind, "T", "v"}});
-        EXPECT_EQ(Utf8(Edif::GetPropertyStr(block.data() + 20, 0)), text ? "v" : "") << kind;
+        EXPECT_EQ(Utf8(Read(block, 0)), text ? "v" : "") << kind;
         EXPECT_EQ(observed.Boxes().size(), text ? 0u : 1u) << kind;
     }
 }
@@ -284,8 +300,8 @@ TEST_F(Properties, OnlyTheTextKindsHoldText) {
 TEST_F(Properties, ReadingBeforeThePropertiesAreKnownIsReported) {
     Use(R"({"Properties":{"Type":"Editbox String"}})");
     const auto block = EditData({{5, "T", "v"}});
-    EXPECT_EQ(Edif::Internal_DataAt(block.data() + 20, 0), nullptr);
-    EXPECT_EQ(Edif::GetPropertyStr(block.data() + 20, 0), WideString());
+    EXPECT_EQ(RecordAt(block, 0), nullptr);
+    EXPECT_EQ(Read(block, 0), WideString());
     const ObservedBox premature{"Premature function call - KestroveGameAPI",
                                 "Internal_DataAt() const called for prop ID 0 without JSON "
                                 "properties being valid."};
@@ -303,7 +319,104 @@ TEST_F(Properties, RecordTooShortForItsTitleReadsAsEmpty) {
     // The record after the header and one checkbox byte claims 8 bytes but has
     // a title of 5.
     block[41] = 8;
-    EXPECT_EQ(Edif::GetPropertyStr(block.data() + 20, 0), WideString());
+    EXPECT_EQ(Read(block, 0), WideString());
+}
+
+// A block saved with an older document (fewer properties), or damaged: what
+// the block does not hold whole reads as the document's default, without a
+// box, and nothing outside the block is read (the AddressSanitizer build
+// checks that: each block is a vector of exactly its own length).
+struct OldBlockCase {
+    const char* name;
+    std::vector<std::uint8_t> block;
+    std::vector<std::string> values;
+};
+
+void PrintTo(const OldBlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char* kThreeTexts = R"({"Type":"Editbox String","Title":"A","DefaultState":"a-default"},)"
+                          R"({"Type":"Editbox String","Title":"B","DefaultState":"b-default"},)"
+                          R"({"Type":"Editbox String","Title":"C","DefaultState":"c-default"})";
+
+const std::vector<StoredProperty> kThreeStored = {{5, "A", "one"}, {5, "B", "two"}, {5, "C", "3"}};
+// Offsets of the records of kThreeStored in its block: 40 + one checkbox byte.
+constexpr std::size_t kSecondRecord = 41 + 7 + 1 + 3;
+constexpr std::size_t kThirdRecord = kSecondRecord + 7 + 1 + 3;
+
+std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> block, std::size_t at,
+                                   std::uint8_t value) {
+    block[at] = value;
+    return block;
+}
+
+std::vector<std::uint8_t> WithRecordedSize(std::vector<std::uint8_t> block, std::size_t size) {
+    SetRecordedSize(block, size);
+    return block;
+}
+
+class OldOrDamagedBlock : public Properties, public testing::WithParamInterface<OldBlockCase> {};
+
+TEST_P(OldOrDamagedBlock, ReadsWhatItHoldsAndDefaultsTheRest) {
+    UseProperties(kThreeTexts);
+    const OldBlockCase& row = GetParam();
+    // A copy of exactly the block's length.
+    const std::vector<std::uint8_t> block(row.block.begin(), row.block.end());
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(Utf8(Read(block, index)), row.values[static_cast<std::size_t>(index)])
+            << "property " << index;
+    }
+    EXPECT_TRUE(observed.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, OldOrDamagedBlock,
+    testing::Values(
+        OldBlockCase{"Whole", EditData(kThreeStored), {"one", "two", "3"}},
+        OldBlockCase{"FromADocumentOfOneProperty",
+                     EditData({{5, "A", "one"}}),
+                     {"one", "b-default", "c-default"}},
+        OldBlockCase{"FromADocumentWithoutProperties",
+                     EditData({}),
+                     {"a-default", "b-default", "c-default"}},
+        OldBlockCase{"CountBeyondTheRecords",
+                     EditData({{5, "A", "one"}}, 3),
+                     {"one", "b-default", "c-default"}},
+        OldBlockCase{
+            "CountBelowTheRecords", EditData(kThreeStored, 1), {"one", "b-default", "c-default"}},
+        // Its checkbox bits alone would reach past the end.
+        OldBlockCase{"CountOfAllSixteenBits",
+                     WithByte(WithByte(EditData(kThreeStored), 20 + 12, 0xFF), 20 + 13, 0xFF),
+                     {"a-default", "b-default", "c-default"}},
+        OldBlockCase{"RecordSizePastTheEnd",
+                     WithByte(EditData(kThreeStored), kSecondRecord + 1, 0x10),
+                     {"one", "b-default", "c-default"}},
+        OldBlockCase{"RecordSizeOfZero",
+                     WithByte(EditData(kThreeStored), kSecondRecord, 0),
+                     {"one", "b-default", "c-default"}},
+        OldBlockCase{"RecordSizeBelowItsHeader",
+                     WithByte(EditData(kThreeStored), kThirdRecord, 6),
+                     {"one", "two", "c-default"}},
+        OldBlockCase{"HeaderSizeEndsInsideARecord",
+                     WithRecordedSize(EditData(kThreeStored), kThirdRecord + 5),
+                     {"one", "two", "c-default"}},
+        OldBlockCase{"HeaderSizeEndsInsideTheCount",
+                     WithRecordedSize(EditData(kThreeStored), 20 + 13),
+                     {"a-default", "b-default", "c-default"}},
+        OldBlockCase{"HeaderSizeBelowTheRuntimesHeader",
+                     WithRecordedSize(EditData(kThreeStored), 3),
+                     {"a-default", "b-default", "c-default"}}),
+    [](const testing::TestParamInfo<OldBlockCase>& info) { return info.param.name; });
+
+TEST_F(Properties, AMissingPropertyThatIsNotATextIsReported) {
+    UseProperties(R"({"Type":"Editbox String","Title":"A"},{"Type":"Editbox Number","Title":"N"})");
+    const auto block = EditData({{5, "A", "one"}});
+    EXPECT_EQ(Read(block, 1), WideString());
+    const std::vector<ObservedBox> expected = {
+        {"DarkEdif property error - KestroveGameAPI",
+         "GetPropertyStr(ID = 1) is not a string property."}};
+    EXPECT_EQ(observed.Boxes(), expected);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "services/requests.h"
 
 namespace {
 
 using namespace std::string_literals;
+
+const RequestDescription& kAction = requests::kSetGameDataFromFile;
 
 std::string Encoded(std::string_view bytes) {
     const auto content = EncodeFileContent(bytes);
@@ -68,16 +71,16 @@ protected:
 };
 
 TEST_F(FileOnDisk, ReadsTheWholeFileInBinary) {
-    const auto content = ReadEncodedFileContent(Write("data.txt", "a\r\nb\0c\xE9"s));
+    const auto content = ReadEncodedFileContent(Write("data.txt", "a\r\nb\0c\xE9"s), kAction);
     ASSERT_TRUE(content);
     EXPECT_EQ(platform::WideToUtf8(*content), "a%0D%0Ab");
 }
 
 TEST_F(FileOnDisk, ReadsBytesAboveAsciiAndUtf8Names) {
-    const auto content =
-        ReadEncodedFileContent(Write("donn\xC3\xA9"
-                                     "es.bin",
-                                     "\xC3\xA9\xFF"));
+    const auto content = ReadEncodedFileContent(Write("donn\xC3\xA9"
+                                                      "es.bin",
+                                                      "\xC3\xA9\xFF"),
+                                                kAction);
     ASSERT_TRUE(content);
     EXPECT_EQ(platform::WideToUtf8(*content), "%C3%A9%FF");
 }
@@ -85,7 +88,7 @@ TEST_F(FileOnDisk, ReadsBytesAboveAsciiAndUtf8Names) {
 TEST_F(FileOnDisk, MissingFileWritesOneErrorLine) {
     const WideString path = platform::Utf8ToWide((directory / "caf\xC3\xA9.txt").string());
     testing::internal::CaptureStderr();
-    const auto content = ReadEncodedFileContent(path);
+    const auto content = ReadEncodedFileContent(path, kAction);
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(content);
     EXPECT_EQ(written, "Unable to open file: " + (directory / "caf\xC3\xA9.txt").string() + "\n");

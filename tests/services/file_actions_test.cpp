@@ -1,20 +1,57 @@
 // Actions that read files on their request thread: authentication from the
 // credentials file (action 1) and data-store values from files (actions 30 to 35).
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "services/account/users.h"
+#include "services/requests.h"
 #include "tests/services/hosted_service.h"
+#include "tests/support/watchdog.h"
 
 namespace services_test {
 namespace {
 
 using namespace std::string_literals;
+
+// Trace lines the object writes while a test observes them.
+std::mutex traceMutex;
+std::vector<std::string> traceLines;
+
+void ObserveTrace(int kind, const WideChar* first, const WideChar*) {
+    if (kind != static_cast<int>(platform::Observed::TraceLine)) {
+        return;
+    }
+    std::lock_guard lock(traceMutex);
+    traceLines.push_back(Utf8(first));
+}
+
+std::vector<std::string> TraceLines() {
+    std::lock_guard lock(traceMutex);
+    return traceLines;
+}
+
+class ObservedTraceLines {
+public:
+    ObservedTraceLines() {
+        {
+            std::lock_guard lock(traceMutex);
+            traceLines.clear();
+        }
+        platform::SetObserver(&ObserveTrace);
+    }
+    ~ObservedTraceLines() { platform::SetObserver(nullptr); }
+};
 
 // A fresh directory per test; the credentials file is looked up in the
 // working directory, so the test runs inside it.
@@ -44,6 +81,18 @@ protected:
     std::filesystem::path directory;
     std::filesystem::path previous;
 };
+
+// A file that reads as `bytes` and then as zero bytes up to 64 GB, without
+// taking that room on disk: only a reader that stops in time gets through it.
+void WriteHuge(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 36);
+}
+
+// A reader that blocks (a FIFO without writer) or never ends (a device, a huge
+// file read whole) would hang the request thread and the destruction that
+// joins it; the watchdog turns that into a failure.
+constexpr auto kHangGuard = std::chrono::seconds(60);
 
 // --- Action 1 ---------------------------------------------------------------------
 
@@ -119,6 +168,70 @@ TEST_F(CredentialsAction, EmptyFileKeepsBothValues) {
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
     EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=A%2BB&user_token=%25"s);
+}
+
+// Only the first three lines are used, and only they are read: the sign-in
+// takes them from a huge file, and ignores a FIFO, without waiting on either.
+TEST_F(CredentialsAction, ReadsOnlyWhatItUses) {
+    WriteHuge(directory / ".ks-credentials", "x\nAnn\ntok\n");
+    HostedService service;
+    {
+        test_support::Watchdog watchdog("signing in from a huge credentials file", kHangGuard);
+        service.ext->AuthenticateFromFile();
+        ASSERT_TRUE(service.AwaitCondition(0));
+    }
+    EXPECT_EQ(service.UnsignedTarget(0), kAuth + "&username=Ann&user_token=tok"s);
+
+    std::filesystem::remove(directory / ".ks-credentials");
+    ASSERT_EQ(mkfifo(".ks-credentials", 0600), 0);
+    {
+        test_support::Watchdog watchdog("signing in from a FIFO", kHangGuard);
+        service.ext->AuthenticateFromFile();
+        ASSERT_TRUE(service.AwaitCondition(0, 2));
+    }
+    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann&user_token=tok"s);
+}
+
+// Three lines that do not end within the bound are no credentials: the file
+// is not used.
+TEST_F(CredentialsAction, LinesPastTheBoundAreNotUsed) {
+    Write(".ks-credentials", std::string(70000, 'x') + "\nBob\ntok\n");
+    HostedService service;
+    service.ext->Authenticate(WIDE("Ann"), WIDE("a"));
+    ASSERT_TRUE(service.AwaitCondition(0));
+    service.ext->AuthenticateFromFile();
+    ASSERT_TRUE(service.AwaitCondition(0, 2));
+    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann&user_token=a"s);
+}
+
+// A sign-in stores its name and token in one update: a request composed
+// meanwhile never carries one sign-in's name with another's token.
+TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
+    Write(".ks-credentials", "x\nfile-user\nfile-token\n");
+    HostedService service;
+    Extension& ext = *service.ext;
+    std::atomic<bool> done{false};
+    std::thread signIns([&] {
+        for (int i = 0; i < 1000; ++i) {
+            ConfigSnapshot config;
+            RequestArguments fromFile;
+            StoreCredentialsFileIdentity(ext, requests::kAuthenticateFromFile, config, fromFile);
+            RequestArguments given{WIDE("given-user"), WIDE("given-token")};
+            StoreGivenIdentity(ext, requests::kAuthenticate, config, given);
+        }
+        done = true;
+    });
+    int mixed = 0;
+    while (!done) {
+        const ConfigSnapshot config = ext.Config();
+        const std::string pair =
+            Utf8(config.username.c_str()) + "|" + Utf8(config.userToken.c_str());
+        if (pair != "|" && pair != "file-user|file-token" && pair != "given-user|given-token") {
+            ++mixed;
+        }
+    }
+    signIns.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 // --- Actions 31, 32, 34, 35 ---------------------------------------------------------
@@ -206,11 +319,18 @@ TEST_F(FileActions, ContentOverTheLimitIsNotSent) {
     Write("amps.txt", std::string(200000, '&'));
     HostedService service;
     testing::internal::CaptureStderr();
+    ObservedTraceLines observed;
     service.ext->SetGameDataFromFile(WIDE("k"), PathOf("amps.txt").c_str());
     service.DestroyObject();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(service.server.RequestCount(), 0u);
     EXPECT_EQ(service.GeneratedTotal(), 0);
+    EXPECT_EQ(TraceLines(),
+              std::vector<std::string>{"KestroveGameAPI: action 31 (SetGameDataFromFile) sent "
+                                       "nothing: the file \"" +
+                                       platform::WideToUtf8(PathOf("amps.txt")) +
+                                       "\" holds more than the 500000 characters a request "
+                                       "carries once encoded.\n"});
 }
 
 TEST_F(FileActions, MissingFileWritesTheErrorLineOnly) {
@@ -219,12 +339,88 @@ TEST_F(FileActions, MissingFileWritesTheErrorLineOnly) {
         "n\xC3\xA9"
         "ant.txt");
     testing::internal::CaptureStderr();
+    ObservedTraceLines observed;
     service.ext->UpdatePlayerDataFromFile(WIDE("k"), path.c_str(), WIDE("op"));
     service.DestroyObject();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Unable to open file: " + platform::WideToUtf8(path) + "\n");
     EXPECT_EQ(service.server.RequestCount(), 0u);
     EXPECT_EQ(service.GeneratedTotal(), 0);
+    EXPECT_EQ(TraceLines(),
+              std::vector<std::string>{"KestroveGameAPI: action 35 (UpdatePlayerDataFromFile) "
+                                       "sent nothing: the file \"" +
+                                       platform::WideToUtf8(path) + "\" cannot be opened.\n"});
+}
+
+// Only a regular file is read, and none waits for anything: what is not one
+// counts as a file that cannot be opened, and nothing is sent.
+struct UnreadableCase {
+    const char* name;
+    std::function<std::string(const std::filesystem::path& directory)> make;  // the path
+};
+
+class UnreadableFile : public InScratchDirectory,
+                       public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFile, CountsAsOneThatCannotBeOpened) {
+    const std::string path = GetParam().make(directory);
+    HostedService service;
+    testing::internal::CaptureStderr();
+    ObservedTraceLines observed;
+    {
+        test_support::Watchdog watchdog("reading " + path, kHangGuard);
+        service.ext->SetGameDataFromFile(WIDE("k"), platform::Utf8ToWide(path).c_str());
+        service.DestroyObject();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open file: " + path + "\n");
+    EXPECT_EQ(service.server.RequestCount(), 0u);
+    EXPECT_EQ(service.GeneratedTotal(), 0);
+    EXPECT_EQ(TraceLines(), std::vector<std::string>{
+                                "KestroveGameAPI: action 31 (SetGameDataFromFile) sent nothing: "
+                                "the file \"" +
+                                path + "\" is not a regular file.\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFile,
+    testing::Values(
+        // Would read as empty and overwrite the stored value with nothing.
+        UnreadableCase{"Directory",
+                       [](const std::filesystem::path& directory) {
+                           std::filesystem::create_directory(directory / "a-directory");
+                           return (directory / "a-directory").string();
+                       }},
+        // Would wait for a writer.
+        UnreadableCase{"FifoWithoutWriter",
+                       [](const std::filesystem::path& directory) {
+                           const std::string path = (directory / "a-fifo").string();
+                           EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                           return path;
+                       }},
+        // Would be read without end.
+        UnreadableCase{"Device", [](const std::filesystem::path&) { return "/dev/zero"s; }}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+// Reading stops once nothing more could be sent: at the first zero byte, or
+// past the limit, however long the file.
+TEST_F(FileActions, AHugeFileIsReadOnlyAsFarAsItCouldBeSent) {
+    WriteHuge(directory / "zero-after-two.bin", "ab");
+    WriteHuge(directory / "long.txt", std::string(600000, 'a'));
+    HostedService service;
+    ObservedTraceLines observed;
+    {
+        test_support::Watchdog watchdog("reading huge files", kHangGuard);
+        service.ext->SetGameDataFromFile(WIDE("k"), PathOf("zero-after-two.bin").c_str());
+        ASSERT_TRUE(service.AwaitCondition(24));
+        service.ext->SetGameDataFromFile(WIDE("k"), PathOf("long.txt").c_str());
+        service.DestroyObject();
+    }
+    ASSERT_EQ(service.server.RequestCount(), 1u);
+    EXPECT_NE(service.UnsignedTarget(0).find("&data=ab"), std::string::npos)
+        << service.UnsignedTarget(0);
+    ASSERT_EQ(TraceLines().size(), 1u);
+    EXPECT_NE(TraceLines()[0].find("holds more than the 500000 characters"), std::string::npos)
+        << TraceLines()[0];
 }
 
 TEST_F(FileActions, SeveralActionsReadOneFileAtOnce) {
@@ -244,33 +440,16 @@ TEST_F(FileActions, SeveralActionsReadOneFileAtOnce) {
 
 // --- Actions 30 and 33 ----------------------------------------------------------------
 
-std::mutex traceMutex;
-std::vector<std::string> traceLines;
-
-void ObserveTrace(int kind, const WideChar* first, const WideChar*) {
-    if (kind != static_cast<int>(platform::Observed::TraceLine)) {
-        return;
-    }
-    std::lock_guard lock(traceMutex);
-    traceLines.push_back(Utf8(first));
-}
-
 TEST(UnusedFileAction, WritesOnlyItsDebuggerNote) {
     HostedService service;
-    {
-        std::lock_guard lock(traceMutex);
-        traceLines.clear();
-    }
-    platform::SetObserver(&ObserveTrace);
+    ObservedTraceLines observed;
     testing::internal::CaptureStderr();
     service.ext->WriteUnusedFileActionNote(WIDE("a.txt"), nullptr);
     service.ext->WriteUnusedFileActionNote(nullptr, WIDE("whatever"));
     service.DestroyObject();
     const std::string written = testing::internal::GetCapturedStderr();
-    platform::SetObserver(nullptr);
 
-    std::lock_guard lock(traceMutex);
-    EXPECT_EQ(traceLines,
+    EXPECT_EQ(TraceLines(),
               (std::vector<std::string>{"I dont wanna code this :D", "I dont wanna code this :D"}));
     EXPECT_EQ(written, "");
     EXPECT_EQ(service.server.RequestCount(), 0u);

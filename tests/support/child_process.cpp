@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -111,7 +112,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& w
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args,
-                                     std::chrono::seconds guard) {
+                                     std::chrono::seconds guard, LaterOutput later) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -141,6 +142,22 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args,
             firstLine_ += c;
         }
     }
+    if (later == LaterOutput::Kept) {
+        // Until the program ends and the pipe with it; Stop waits for that.
+        keeper_ = std::thread([this] {
+            char piece[4096];
+            ssize_t got = 0;
+            while ((got = read(output_, piece, sizeof piece)) > 0 || (got < 0 && errno == EINTR)) {
+                std::lock_guard lock(laterMutex_);
+                later_.append(piece, got > 0 ? static_cast<std::size_t>(got) : 0);
+            }
+        });
+    }
+}
+
+std::string BackgroundProgram::LaterLines() const {
+    std::lock_guard lock(laterMutex_);
+    return later_;
 }
 
 BackgroundProgram::~BackgroundProgram() {
@@ -153,6 +170,9 @@ int BackgroundProgram::Stop(int signal) {
         kill(pid_, signal);
         status = WaitFor(pid_, kStopGuard);
         pid_ = -1;
+    }
+    if (keeper_.joinable()) {
+        keeper_.join();
     }
     if (output_ >= 0) {
         close(output_);

@@ -6,7 +6,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -31,19 +33,27 @@ int WaitFor(pid_t pid, std::chrono::steady_clock::duration guard, bool* killed =
 
 // A program started in the background (`args`, program first) that announces
 // it is ready with its first line of standard output. Its output stays
-// connected until it is stopped, so a later line never meets a closed pipe.
+// connected until it is stopped, so a later line never meets a closed pipe;
+// after the first line it is either kept, for the test to read, or left unread
+// (a console nobody reads).
+enum class LaterOutput { LeftUnread, Kept };
+
 class BackgroundProgram {
 public:
     // Waits for the first line; throws std::runtime_error, naming what was
     // read, when the program cannot start or ends or stays silent past `guard`.
     explicit BackgroundProgram(const std::vector<std::string>& args,
-                               std::chrono::seconds guard = std::chrono::seconds(30));
+                               std::chrono::seconds guard = std::chrono::seconds(30),
+                               LaterOutput later = LaterOutput::LeftUnread);
     ~BackgroundProgram();  // Stop(SIGTERM)
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     // The first line, without its line break.
     const std::string& FirstLine() const { return firstLine_; }
+    // With LaterOutput::Kept, what the program has printed after its first
+    // line so far; everything it printed once it has been stopped.
+    std::string LaterLines() const;
     // Sends `signal` and waits for the program (killing it if it has not ended
     // after a generous guard); its exit status, or -1 when it ended by a
     // signal. Later calls return -1.
@@ -53,6 +63,9 @@ private:
     pid_t pid_ = -1;
     int output_ = -1;  // read end of the program's standard output
     std::string firstLine_;
+    mutable std::mutex laterMutex_;
+    std::string later_;   // guarded by laterMutex_
+    std::thread keeper_;  // reads the output after the first line, when kept
 };
 
 // A fresh directory under the system's temporary directory, removed with

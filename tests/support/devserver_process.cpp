@@ -29,15 +29,19 @@ int PortOf(const std::string& line) {
     }
 }
 
-DevserverProcess::DevserverProcess(const std::string& program, const std::vector<std::string>& args)
-    : process_(CommandLine(program, args)), port_(PortOf(process_.FirstLine())) {
+DevserverProcess::DevserverProcess(const std::string& program, const std::vector<std::string>& args,
+                                   LaterOutput later)
+    : process_(CommandLine(program, args), std::chrono::seconds(30), later),
+      port_(PortOf(process_.FirstLine())) {
     if (port_ <= 0) {
         process_.Stop(SIGKILL);
         throw std::runtime_error("kestrove-devserver did not start: " + process_.FirstLine());
     }
 }
 
-DevserverProcess::DevserverProcess(const std::string& program, const std::string& seed, int port)
-    : DevserverProcess(program, {"--memory", "--seed", seed, "--port", std::to_string(port)}) {}
+DevserverProcess::DevserverProcess(const std::string& program, const std::string& seed, int port,
+                                   LaterOutput later)
+    : DevserverProcess(program, {"--memory", "--seed", seed, "--port", std::to_string(port)},
+                       later) {}
 
 }  // namespace test_support

@@ -34,6 +34,11 @@ std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& proper
         bytes.insert(bytes.end(), property.title.begin(), property.title.begin() + titleLength);
         bytes.insert(bytes.end(), property.value.begin(), property.value.end());
     }
+    // The runtime's header begins with the whole block's size.
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(size >> (8 * i));
+    }
     return bytes;
 }
 
@@ -63,6 +68,22 @@ bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_
     }
     if (!file.eof()) {
         *error = "cannot read it";
+        return false;
+    }
+    // A runtime takes the block's length from its header, so a file whose
+    // header says otherwise is no block a game file could hold.
+    if (bytes->size() < kRuntimeHeaderSize) {
+        *error =
+            "shorter than the runtime's " + std::to_string(kRuntimeHeaderSize) + "-byte header";
+        return false;
+    }
+    const std::uint32_t recorded = static_cast<std::uint32_t>((*bytes)[0]) |
+                                   static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+                                   static_cast<std::uint32_t>((*bytes)[2]) << 16 |
+                                   static_cast<std::uint32_t>((*bytes)[3]) << 24;
+    if (recorded != bytes->size()) {
+        *error = "its header gives the block " + std::to_string(recorded) +
+                 " bytes, the file holds " + std::to_string(bytes->size());
         return false;
     }
     return true;

@@ -19,8 +19,9 @@ struct PropertyValue {
     std::uint16_t kind = kEditboxStringKind;
 };
 
-// 20-byte runtime header, 20-byte property header (the count at bytes 12-13),
-// one checkbox bit per property, then one record per property in order.
+// 20-byte runtime header (the whole block's size in its first 4 bytes), 20-byte
+// property header (the count at bytes 12-13), one checkbox bit per property,
+// then one record per property in order.
 std::vector<std::uint8_t> BuildEditData(const std::vector<PropertyValue>& properties);
 
 // The shipped object's two properties, "Game ID" and "Private Key".
@@ -31,7 +32,8 @@ constexpr std::size_t kLargestEditData = 65535;
 
 // A saved block, byte for byte as it is stored (possibly from an older
 // document, or damaged). False with a reason in `error` when `path` is not a
-// regular file that can be read, or holds more than kLargestEditData bytes.
+// regular file that can be read, holds more than kLargestEditData bytes, or is
+// not as long as the size its runtime header records.
 bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>* bytes,
                       std::string* error);
 

@@ -214,6 +214,7 @@ struct RoutineAccess {
             return;
         }
         runtime.generated_.push_back(condition);
+        runtime.generatedBy_.push_back(object);
         fusion::RunHeader& header = impl.block.header;
         const std::int32_t savedNumber = object->calledNumber;
         fusion::EventProgram* const savedProgram = header.eventProgram;
@@ -323,6 +324,16 @@ bool StandInRuntime::runtime25() const {
 
 void StandInRuntime::AddEvent(int condition, Step step) {
     impl_->events.push_back(Event{condition, std::move(step)});
+}
+
+std::vector<int> StandInRuntime::GeneratedFor(const fusion::ObjectRecord* object) const {
+    std::vector<int> conditions;
+    for (std::size_t i = 0; i < generated_.size(); ++i) {
+        if (generatedBy_[i] == object) {
+            conditions.push_back(generated_[i]);
+        }
+    }
+    return conditions;
 }
 
 void StandInRuntime::ObjectDestroyed(fusion::ObjectRecord* object) {

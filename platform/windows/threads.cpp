@@ -1,0 +1,74 @@
+#include <windows.h>
+
+#include <process.h>
+
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+struct Start {
+    ThreadBody body;
+    void* argument;
+};
+
+unsigned __stdcall RunStart(void* start) {
+    const Start copy = *static_cast<Start*>(start);
+    delete static_cast<Start*>(start);
+    copy.body(copy.argument);
+    return 0;
+}
+
+std::string SystemMessage(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message =
+        length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+}  // namespace
+
+bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
+                       ThreadHandle* thread, std::string* error) {
+    Start* start = new (std::nothrow) Start{body, argument};
+    if (start == nullptr) {
+        if (error != nullptr) {
+            *error = SystemMessage(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        return false;
+    }
+    // A reservation, not a commitment: only the pages the thread touches are
+    // committed, and the reservation is what a 32-bit process runs out of.
+    const std::uintptr_t started =
+        _beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &RunStart, start,
+                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (started == 0) {
+        const DWORD code = GetLastError();
+        delete start;
+        if (error != nullptr) {
+            *error = SystemMessage(code != 0 ? code : ERROR_NOT_ENOUGH_MEMORY);
+        }
+        return false;
+    }
+    *thread = static_cast<ThreadHandle>(started);
+    return true;
+}
+
+void JoinThread(ThreadHandle thread) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(thread);
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
+}
+
+}  // namespace platform
