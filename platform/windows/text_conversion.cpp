@@ -35,6 +35,13 @@ std::optional<std::size_t> Utf8ToWideInto(std::string_view utf8, WideChar* out,
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out,
                             static_cast<int>(capacity > INT_MAX ? INT_MAX : capacity));
     if (written > 0) {
+        // A full buffer may hold only the start: some converters stop at the
+        // end of the buffer without reporting it (Wine, in a surrogate pair).
+        if (static_cast<std::size_t>(written) == capacity &&
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                0) > written) {
+            return std::nullopt;
+        }
         return static_cast<std::size_t>(written);
     }
     if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
