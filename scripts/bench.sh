@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release (build/bench), runs them and prints one
 # table: each figure, our time, the reference's time measured in the same run,
 # their ratio and the goal. The table also goes to build/bench/results/table.md.
-#   scripts/bench.sh            the measurement (about a quarter of an hour)
+#   scripts/bench.sh            the measurement (about half an hour)
 #   scripts/bench.sh --smoke    each benchmark once, briefly, only to prove that
 #                               all of them run; no time is looked at
 # The machine is shared: measure when `uptime` shows a low load (the load
