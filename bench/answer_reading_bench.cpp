@@ -1,6 +1,7 @@
 // Reading answers through the module's expressions, beside a bare nlohmann
 // parse of the same body:
 //   ReadOneField        one field of a 20 KB listing that the event has read before
+//                       (expression 25), and the heap allocations per call
 //   FirstRead/TABLE     the first read after delivery, which parses the body
 //   WholeList           a 100-entry listing read whole in its event
 //   NlohmannParse/TABLE the reference: nlohmann::json::parse of the same bytes,
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "bench/module_bench_main.h"
 #include "bench/score_list.h"
 
@@ -55,9 +57,14 @@ void ReadOneField(benchmark::State& state) {
         state.SkipWithError("the listing does not read back");
         return;
     }
+    const std::uint64_t allocationsBefore = AllocationsSoFar();
+    std::int64_t calls = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(game.Expression(kScoreText, index).raw);
+        ++calls;
     }
+    state.counters["allocations_per_call"] =
+        static_cast<double>(AllocationsSoFar() - allocationsBefore) / static_cast<double>(calls);
 }
 
 void FirstRead(benchmark::State& state) {

@@ -3,7 +3,9 @@
 // the benchmarks time is the client side: a score listing for the table IDs
 // of bench/score_list.h, a short success answer for anything else, and the
 // target of the last request under /api/ at /_bench/last-target (so that a
-// bare GET can fetch the very path the module sent).
+// bare GET can fetch the very path the module sent). A request whose username
+// is "hold-N" is answered after N milliseconds, so that a benchmark can keep
+// requests in flight for as long as it needs.
 //
 //     kestrove-bench-server PORT
 //
@@ -13,11 +15,13 @@
 #include <httplib.h>
 
 #include <sys/resource.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "bench/score_list.h"
 
@@ -58,8 +62,9 @@ int main(int argc, char** argv) {
 
     httplib::Server server;
     // Enough workers that a thousand clients at once are served without
-    // waiting on each other's connection set-up.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // waiting on each other's connection set-up, and that a hundred held
+    // requests are held at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(128); };
     server.Get("/_bench/last-target", [&](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(lastMutex);
         response.set_content(lastTarget, "text/plain");
@@ -68,6 +73,11 @@ int main(int argc, char** argv) {
         {
             std::lock_guard lock(lastMutex);
             lastTarget = request.target;
+        }
+        const std::string user =
+            request.has_param("username") ? request.get_param_value("username") : "";
+        if (user.rfind("hold-", 0) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(user.c_str() + 5)));
         }
         const std::string table =
             request.has_param("table_id") ? request.get_param_value("table_id") : "";

@@ -26,10 +26,10 @@ MD5SUM_FILE_MIB = 64
 
 
 def base_name(run_name):
-    for suffix in ("/manual_time", "/real_time"):
-        if run_name.endswith(suffix):
-            return run_name[: -len(suffix)]
-    return run_name
+    """The benchmark's name and arguments, without the options of its run."""
+    kept = [part for part in run_name.split("/")
+            if part not in ("manual_time", "real_time") and not part.startswith("iterations:")]
+    return "/".join(kept)
 
 
 def round_of(path):
@@ -134,6 +134,43 @@ class Table:
         return "\n".join(lines)
 
 
+FRAME_BUDGET_US = 16600 * 0.01
+
+
+def busy_frame_row(table):
+    """The worst frame of a game keeping 100 requests in flight, against 1 % of a frame."""
+    worst = table.values("BusyFrames", lambda entry: entry["worst_frame_us"])
+    p99 = table.values("BusyFrames", lambda entry: entry["p99_frame_us"])
+    if not worst:
+        return
+    ratios = [value / FRAME_BUDGET_US for value in worst]
+    table.rows.append(["The worst frame while 100 requests are in flight and their answers "
+                       "arrive over many frames (HandleRunObject and the actions; the events do "
+                       "nothing else)",
+                       f"{statistics.median(worst):.0f} us worst, {statistics.median(p99):.0f} "
+                       "us at the 99th percentile", f"{FRAME_BUDGET_US:.0f} us (1 % of a 16.6 ms "
+                       "frame)", show_ratio(ratios), "<= 1; report the 99th percentile",
+                       "yes" if statistics.median(ratios) <= 1 else "**no**"])
+
+
+def trace_row(table):
+    """A dispatched call with its trace lines made, beside the same call without them."""
+    traced, plain = table.median("TracedCall"), table.median("ReadOneField")
+    pairs = table.pairs("TracedCall", "ReadOneField")
+    if traced is None or plain is None or not pairs:
+        return
+    lines = table.counter("TracedCall", "trace_lines_per_call")
+    traced_allocations = table.counter("TracedCall", "allocations_per_call")
+    plain_allocations = table.counter("ReadOneField", "allocations_per_call")
+    extra = traced_allocations - plain_allocations
+    table.rows.append([f"A dispatched call's trace lines ({lines:.0f} per call; expression 25)",
+                       f"{show_time(traced)}, {traced_allocations:.2f} heap allocations per call",
+                       f"{show_time(plain)}, {plain_allocations:.2f} (the same call with nothing "
+                       "formatted)", show_ratio([a / b for a, b in pairs]),
+                       "report; no heap allocation per call",
+                       "yes" if abs(extra) < 0.01 else f"**no** ({extra:+.2f} per call)"])
+
+
 def add_rows(table):
     sizes = {table_id: table.counter(f"FirstRead/{table_id}", "body_bytes")
              for table_id in (1, 2, 3)}
@@ -151,8 +188,11 @@ def add_rows(table):
     table.time_row("A whole 100-entry score list read in one event: per entry the count as the "
                    f"loop's test and the eight fields ({calls:.0f} expression calls)",
                    "WholeList", "one bare parse of the body, fetched the same way",
-                   "BareFirstParse/2", "<= 2, and < 2 ms", 2.0, absolute_limit_ns=2e6,
-                   ours="in the event")
+                   "BareFirstParse/2", "<= 1.5", 1.5, ours="in the event")
+    table.time_row("One expression call through dispatch, no parse (expression 25 on a parsed "
+                   "answer)", "ReadOneField", "a direct call of the member, "
+                   "Extension::GetScoreText", "DirectMemberCall", "<= 3", 3.0)
+    trace_row(table)
 
     handler, empty = table.median("HandleRunObject"), table.median("EmptyRoutine")
     pairs = table.pairs("HandleRunObject", "EmptyRoutine")
@@ -161,12 +201,23 @@ def add_rows(table):
                            f"{show_time(empty)} (an empty function through the same routine "
                            "pointer)", show_ratio([a / b for a, b in pairs], 1),
                            "report; under 1 us", "yes" if handler < 1e3 else "**no**"])
+    deliver, thousand_empty = table.median("DeliverThousand"), table.median("EmptyRoutine")
+    if deliver is not None and thousand_empty is not None:
+        ratios = [d / (e * 1000) for d, e in zip(table.values("DeliverThousand"),
+                                                 table.values("EmptyRoutine"))]
+        table.rows.append(["Delivering 1 000 answers queued for one frame (empty events)",
+                           show_time(deliver), f"{show_time(thousand_empty * 1000)} (1 000 calls "
+                           "of an empty function through the same routine pointer)",
+                           show_ratio(ratios, 0), "report, and under 1 ms in all",
+                           "yes" if deliver < 1e6 else "**no**"])
+    busy_frame_row(table)
     table.time_row("A request action's main-thread cost (action 3: dispatch, copies, "
-                   "thread start)", "RequestAction", "starting one empty std::thread",
-                   "StartEmptyThread", "<= 1.5", 1.5)
+                   "thread start)", "RequestAction",
+                   "starting a thread that does the same bare GET", "StartBareGetThread",
+                   "<= 1.1", 1.1)
     table.time_row("One request's round trip to the loopback server, action 3 to condition 1",
-                   "RoundTrip", "a bare cpp-httplib GET of the same path from one thread",
-                   "BareGet", "<= 1.2", 1.2, ours="frames back to back")
+                   "RoundTrip", "the same bare cpp-httplib GET on a std::thread of its own, "
+                   "joined", "BareGetOwnThread", "<= 1.05", 1.05, ours="frames back to back")
     table.time_row("1 000 requests in flight (action 3 a thousand times in one frame): wall "
                    "time until every condition came", "InFlight",
                    "1 000 bare GETs of the same path on 1 000 threads", "BareGetThreads",
@@ -186,6 +237,14 @@ def add_rows(table):
                            f"{ours_kb:.0f} KB (peak {table.median('InFlight', peak):.0f} MB)",
                            f"{bare_kb:.0f} KB (peak {table.median('BareGetThreads', peak):.0f} "
                            "MB)", f"{ours_kb / max(bare_kb, 1e-9):.2f}", "report", "-"])
+    ours_space = table.median("InFlight", lambda entry: entry["address_kb_per_request"])
+    bare_space = table.median("BareGetThreads", lambda entry: entry["address_kb_per_request"])
+    if ours_space is not None and bare_space is not None:
+        table.rows.append(["Address space reserved per request in flight, 1 000 in flight "
+                           "(growth of the peak, per request)", f"{ours_space:.0f} KB",
+                           f"{bare_space:.0f} KB (1 000 bare GETs on 1 000 std::threads, for "
+                           "comparison)", f"{ours_space / max(bare_space, 1e-9):.2f}",
+                           "<= 300 KB per request", "yes" if ours_space <= 300 else "**no**"])
     table.time_row("Initialize with the shipped document (find and read it, parse, "
                    "descriptors)", "InitializeModule", "nlohmann parsing the same JSON",
                    "NlohmannDocument", "<= 1", 1.0)
@@ -237,29 +296,20 @@ def add_notes(table):
             "another thread that the main thread waited for, as the module meets them. Against "
             "nlohmann parsing the same bytes over and over in a hot loop the ratios are " +
             ", ".join(hot) + ".")
-    breakdown = []
-    no_thread, get_thread = table.median("ActionWithoutThread"), table.median("StartBareGetThread")
-    if no_thread is not None:
-        breakdown.append(f"action 2 (dispatch and a text copy, no thread) takes "
-                         f"{show_time(no_thread)}")
-    if get_thread is not None:
-        breakdown.append(f"starting a std::thread that does a bare GET, as a request thread goes "
-                         f"straight to its work, takes {show_time(get_thread)}")
-    if breakdown:
+    action2, empty_thread = table.median("ActionWithoutThread"), table.median("StartEmptyThread")
+    if action2 is not None and empty_thread is not None:
         table.notes.append(
-            "Request action: " + "; ".join(breakdown) + ". The rest is the thread's start, "
-            "which on this two-processor machine costs the more when the new thread goes "
-            "straight to loopback network work: the kernel's handling of its connection runs "
-            "partly on the main thread's processor while the action returns.")
-    own = table.median("BareGetOwnThread")
-    pairs = table.pairs("RoundTrip", "BareGetOwnThread")
-    if own is not None and pairs:
+            f"Request action: action 2 (dispatch and a text copy, no thread) takes "
+            f"{show_time(action2)}; starting one empty std::thread takes "
+            f"{show_time(empty_thread)}. The rest of a request action is the start of its "
+            f"thread, which goes straight to loopback network work.")
+    one_thread = table.median("BareGet")
+    pairs = table.pairs("RoundTrip", "BareGet")
+    if one_thread is not None and pairs:
         table.notes.append(
-            f"Round trip: the same bare GET on a std::thread of its own, joined, takes "
-            f"{show_time(own)}; the module's round trip is {show_ratio([a / b for a, b in pairs])}"
-            f" of that. Every request of the module runs on a thread of its own, and a thread "
-            f"that starts and goes straight to network work costs more here than the GET's own "
-            f"client side.")
+            f"Round trip: the same bare GET made from one thread, without a thread of its own, "
+            f"takes {show_time(one_thread)}; the module's round trip is "
+            f"{show_ratio([a / b for a, b in pairs])} of that.")
     reader = table.median("ReadDocument")
     pairs = table.pairs("ReadDocument", "NlohmannDocument")
     if reader is not None and pairs:
@@ -273,7 +323,18 @@ def add_notes(table):
         table.notes.append(
             "Load figures: each side runs in a process of its own; memory is the growth of the "
             "peak resident size over the size before the first run, divided by 1 000. Every "
-            "answer was read with expression 2 in its event and was a success.")
+            "answer was read with expression 2 in its event and was a success. The address space "
+            "is the growth of the process's peak virtual size (VmPeak) over its size before the "
+            "run, divided by 1 000.")
+    if table.values("BusyFrames", lambda entry: entry["frames"]):
+        table.notes.append(
+            "Busy frames: one request started a frame until 100 are in flight, each held two "
+            "seconds by the server, every answer's event starting the next, until 300 answers; "
+            "frames 16.6 ms apart. A frame's time is the handler's call (deliveries, events, and "
+            "the actions they start) and the frame's own action; "
+            f"{table.median('BusyFrames', lambda entry: entry['frames']):.0f} frames per run, "
+            f"median frame {table.median('BusyFrames', lambda entry: entry['median_frame_us']):.0f}"
+            " us.")
     table.notes.append(
         f"md5sum runs as a program of its own, whose start-up alone costs more than 1 MiB: its "
         f"throughput is taken from a {MD5SUM_FILE_MIB} MiB file in the page cache, less its run "

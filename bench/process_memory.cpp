@@ -30,6 +30,14 @@ std::size_t PeakResidentKilobytes() {
     return StatusKilobytes("VmHWM:");
 }
 
+std::size_t VirtualKilobytes() {
+    return StatusKilobytes("VmSize:");
+}
+
+std::size_t PeakVirtualKilobytes() {
+    return StatusKilobytes("VmPeak:");
+}
+
 bool ResetPeakResident() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";

@@ -7,11 +7,18 @@
 //                    this tells the thread's share of the round trip
 //   InFlight         a thousand actions in one frame, until every condition came
 //   BareGetThreads   a thousand GETs of the same path, each on a thread of its own
-// The two load figures also report the peak resident memory of the process
-// per request; run each in a process of its own so that neither inherits the
-// other's thread stacks (scripts/bench.sh does).
+//   BusyFrames       a game that keeps a hundred requests in flight, frames
+//                    16.6 ms apart: the main thread's time per frame in
+//                    HandleRunObject and the actions, its worst and its 99th
+//                    percentile
+//   DeliverThousand  the one frame that delivers a thousand queued answers
+//                    to empty events
+// The two load figures also report the peak resident memory and the address
+// space reserved of the process per request; run each in a process of its own
+// so that neither inherits the other's thread stacks (scripts/bench.sh does).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -58,6 +65,7 @@ std::optional<std::string> ModuleTargetOrSkip(benchmark::State& state) {
 
 struct MemoryFigure {
     std::size_t baseline = 0;
+    std::size_t addressBaseline = VirtualKilobytes();
     bool peakReset = false;
 
     MemoryFigure() : baseline(ResidentKilobytes()), peakReset(ResetPeakResident()) {}
@@ -67,6 +75,12 @@ struct MemoryFigure {
         state.counters["kb_per_request"] =
             peak > baseline ? static_cast<double>(peak - baseline) / requests : 0.0;
         state.counters["peak_from_start"] = peakReset ? 0 : 1;
+        // The process is fresh, so the peak of its address space is this run's.
+        const std::size_t addressPeak = PeakVirtualKilobytes();
+        state.counters["address_kb_per_request"] =
+            addressPeak > addressBaseline
+                ? static_cast<double>(addressPeak - addressBaseline) / requests
+                : 0.0;
     }
 };
 
@@ -183,11 +197,93 @@ void BareGetThreads(benchmark::State& state) {
     memory.Report(state, kInFlight);
 }
 
+// A game that starts one request a frame until a hundred are in flight, each
+// held by the server for two seconds, so that they are all in flight at once
+// and their answers come one or two a frame; every answer's event starts the
+// next request, until three hundred have been answered. Frames are 16.6 ms apart.
+// A frame's time is the handler's call (its deliveries and their events, with
+// the actions they start) and the action of the frame, if any; the events do
+// nothing else.
+void BusyFrames(benchmark::State& state) {
+    constexpr int kKeptInFlight = 100;
+    constexpr int kAnswers = 300;
+    const auto framePeriod = std::chrono::microseconds(16600);
+    const std::vector<host::ParamValue> held{WideString(WIDE("hold-2000"))};
+    BenchGame& game = Game();
+    int answered = 0;
+    int started = 0;
+    game.On(kUsersCondition, [&] {
+        ++answered;
+        if (started < kAnswers) {
+            game.Action(kFetchUserByName, held);
+            ++started;
+        }
+    });
+    std::vector<double> frames;
+    for (auto _ : state) {
+        answered = 0;
+        started = 0;
+        auto next = Clock::now();
+        const auto deadline = next + std::chrono::seconds(120);
+        double wall = 0;
+        while (answered < kAnswers) {
+            const auto start = Clock::now();
+            if (started < kKeptInFlight) {
+                game.Action(kFetchUserByName, held);
+                ++started;
+            }
+            game.Frame();
+            const double seconds = SecondsSince(start);
+            frames.push_back(seconds);
+            wall += seconds;
+            if (start > deadline) {
+                state.SkipWithError("no answer within the guard time");
+                return;
+            }
+            next += framePeriod;
+            std::this_thread::sleep_until(next);
+        }
+        state.SetIterationTime(wall);
+    }
+    game.ClearEvents();
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["worst_frame_us"] = frames.back() * 1e6;
+    state.counters["p99_frame_us"] = frames[frames.size() * 99 / 100] * 1e6;
+    state.counters["median_frame_us"] = frames[frames.size() / 2] * 1e6;
+}
+
+// A thousand answers queued before one frame: the actions are started and
+// the answers come while no frame runs; the one frame that follows is timed.
+void DeliverThousand(benchmark::State& state) {
+    BenchGame& game = Game();
+    int answered = 0;
+    game.On(kUsersCondition, [&] { ++answered; });
+    for (auto _ : state) {
+        answered = 0;
+        for (int i = 0; i < kInFlight; ++i) {
+            game.Action(kFetchUserByName, PlayerName());
+        }
+        // A thousand requests take about a quarter of a second here.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto start = Clock::now();
+        game.Frame();
+        state.SetIterationTime(SecondsSince(start));
+        if (answered != kInFlight) {
+            state.SkipWithError("the answers were not all queued for the one frame");
+            break;
+        }
+    }
+    game.ClearEvents();
+}
+
 BENCHMARK(RoundTrip)->UseManualTime();
 BENCHMARK(BareGet)->UseRealTime();
 BENCHMARK(BareGetOwnThread)->UseManualTime();
 BENCHMARK(InFlight)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BareGetThreads)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BusyFrames)->UseManualTime()->Iterations(1);
+BENCHMARK(DeliverThousand)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

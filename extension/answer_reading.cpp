@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "sdk/diagnostics.h"
-
 namespace answer {
 namespace {
 
@@ -56,13 +54,6 @@ const nlohmann::json& ElementMember(const nlohmann::json& list, int index, const
         return Null();
     }
     return Child(list[static_cast<std::size_t>(index)], key);
-}
-
-std::optional<WideString> Text(const nlohmann::json& value) {
-    const std::string* utf8 = Utf8(value);
-    if (!utf8)
-        return std::nullopt;
-    return Edif::Utf8ToWide(*utf8);
 }
 
 const std::string* Utf8(const nlohmann::json& value) {

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
-
-#include "platform/text.h"
 
 namespace answer {
 
@@ -26,9 +24,8 @@ int Count(const nlohmann::json& list);
 // not an object.
 const nlohmann::json& ElementMember(const nlohmann::json& list, int index, const char* key);
 
-// A JSON text as wide text; nothing for any other type.
-std::optional<WideString> Text(const nlohmann::json& value);
-// A JSON text's raw UTF-8 bytes; nothing for any other type.
+// A JSON text's raw UTF-8 bytes, which the text rule widens; nothing for any
+// other type.
 const std::string* Utf8(const nlohmann::json& value);
 // A JSON number cut toward zero to int32 (booleans give 1 and 0); 0 for other
 // types and for numbers outside the int32 range.

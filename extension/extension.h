@@ -90,6 +90,8 @@ public:
     // Any kind.
     const nlohmann::json* ReadAnyAnswer() const;
     const WideChar* TextResult(const WideString& text);
+    // UTF-8 text, widened straight into the runtime's copy.
+    const WideChar* TextResult(std::string_view utf8);
     const WideChar* EmptyText();
 
     // General expressions 0-6, 56, 57.

@@ -21,6 +21,10 @@ const WideChar* Extension::TextResult(const WideString& text) {
     return bridge.CopyString(text);
 }
 
+const WideChar* Extension::TextResult(std::string_view utf8) {
+    return bridge.CopyUtf8String(utf8);
+}
+
 const WideChar* Extension::EmptyText() {
     return bridge.CopyString(WideStringView());
 }
@@ -28,8 +32,8 @@ const WideChar* Extension::EmptyText() {
 namespace {
 
 const WideChar* AnswerText(Extension& ext, const nlohmann::json& value) {
-    if (const auto text = answer::Text(value))
-        return ext.TextResult(*text);
+    if (const std::string* utf8 = answer::Utf8(value))
+        return ext.TextResult(std::string_view(*utf8));
     return ext.EmptyText();
 }
 

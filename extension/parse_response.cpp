@@ -12,6 +12,15 @@ namespace {
 // Counts brackets outside strings. For a text that is JSON this is its nesting
 // depth; a text that is not JSON fails either way, so stopping it early is safe.
 bool NestsDeeperThan(std::string_view text, int limit) {
+    // Every level opens with a bracket, so a text with no more of them than the
+    // limit (most answers) is settled by a count, which is far quicker than the
+    // walk below.
+    std::size_t openings = 0;
+    for (const char c : text) {
+        openings += static_cast<std::size_t>((c == '[') | (c == '{'));
+    }
+    if (openings <= static_cast<std::size_t>(limit))
+        return false;
     int depth = 0;
     bool inString = false;
     bool escaped = false;

@@ -1,5 +1,7 @@
 #include "platform/unicode.h"
 
+#include <cstring>
+
 namespace platform {
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
@@ -52,8 +54,19 @@ bool ReadUtf8Lead(unsigned char byte, Utf8Lead* lead) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    // Answers are mostly ASCII: eight bytes at a time while no byte has its
+    // high bit set.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     std::size_t i = 0;
     while (i < text.size()) {
+        if (text.size() - i >= sizeof(std::uint64_t)) {
+            std::uint64_t eight;
+            std::memcpy(&eight, text.data() + i, sizeof eight);
+            if ((eight & kHighBits) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             ++i;

@@ -2,10 +2,11 @@
 # Builds the benchmarks in Release (build/bench), runs them and prints one
 # table: each figure, our time, the reference's time measured in the same run,
 # their ratio and the goal. The table also goes to build/bench/results/table.md.
-#   scripts/bench.sh            the measurement (about a quarter of an hour)
+#   scripts/bench.sh            the measurement (about half an hour)
 #   scripts/bench.sh --smoke    each benchmark once, briefly, only to prove that
 #                               all of them run; no time is looked at
-# The machine is shared: measure when `uptime` shows a low load. Times on it
+# The machine is shared: measure when `uptime` shows a low load (the load
+# average before and after the run is printed with the table). Times on it
 # drift between processes as well as within one, so every program runs in
 # BENCH_ROUNDS processes (3 unless set); each ratio is the median of the
 # ratios of the rounds, with their range beside it.
@@ -57,11 +58,15 @@ for ((round = 1; round <= rounds; ++round)); do
     run initialize kestrove-bench-initialize
     run main-thread kestrove-bench-main-thread
     run answers kestrove-bench-answers
+    run trace kestrove-bench-trace
+    run direct kestrove-bench-direct
     run round-trip kestrove-bench-requests '^(RoundTrip|BareGet|BareGetOwnThread)/'
     # The two load figures each in a fresh process, so that neither meets the
     # other's thread stacks in its memory figure.
     run in-flight kestrove-bench-requests '^InFlight/'
     run bare-threads kestrove-bench-requests '^BareGetThreads/'
+    run busy-frames kestrove-bench-requests '^BusyFrames/'
+    run deliver kestrove-bench-requests '^DeliverThousand/'
 done
 
 if [[ $smoke -eq 1 ]]; then
@@ -72,5 +77,6 @@ fi
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 machine="Measured $(date -u +%Y-%m-%d) at $(git rev-parse --short HEAD) on $(nproc) x ${cpu}, \
-Linux $(uname -r); load average ${load_before} before the run."
+Linux $(uname -r); load average ${load_before} before the run, \
+$(cut -d' ' -f1-3 /proc/loadavg) after it."
 python3 bench/print_table.py --machine "$machine" "$results"/*.json | tee "$results/table.md"

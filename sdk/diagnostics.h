@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,30 @@ constexpr int kLogWarning = 6;
 int ErrorBox(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes one trace line to the debugger output (at most 2047 characters, with a
-// truncation marker). Callable from any thread; lines are never torn.
+// truncation marker). Callable from any thread; lines are never torn. Nothing
+// is allocated: the line is formatted straight into the one trace buffer.
 void DebugLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Whether trace lines reach anyone. Where none can (POSIX without an
+// observer) nothing is formatted; a caller that traces often asks once.
+bool TraceLinesWanted();
+
+// One piece of a trace line written without printf: ASCII text, or an integer
+// in decimal.
+struct TracePiece {
+    TracePiece(const char* text) : text(text) {}
+    TracePiece(long long number) : number(number) {}
+    TracePiece(long number) : number(number) {}
+    TracePiece(int number) : number(number) {}
+
+    const char* text = nullptr;  // null for a number
+    long long number = 0;
+};
+// Writes the pieces as one trace line, as DebugLog writes a line formatted
+// from the same text, but at a fraction of printf's cost: the lines every
+// dispatched call writes. Writes even when TraceLinesWanted() is false; the
+// caller asks first.
+void TraceLine(std::initializer_list<TracePiece> pieces);
 
 WideString Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(WideStringView wide);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ struct Call {
     int number = 0;
     const ACEDescriptor* descriptor = nullptr;
     const LinkedMember* link = nullptr;
+    const std::optional<std::int64_t>* autoProps = nullptr;
+    // Asked once per call: whether its trace lines reach anyone.
+    bool tracing = false;
 
     HostBridge& Bridge() const { return hosted->bridge(extension); }
 };
@@ -44,6 +48,9 @@ bool Find(Call& call) {
     const auto& links = call.kind == EntryKind::Action      ? sdk->actionLinks
                         : call.kind == EntryKind::Condition ? sdk->conditionLinks
                                                             : sdk->expressionLinks;
+    const auto& autoProps = call.kind == EntryKind::Action      ? sdk->actionAutoProps
+                            : call.kind == EntryKind::Condition ? sdk->conditionAutoProps
+                                                                : sdk->expressionAutoProps;
     const auto index = static_cast<std::size_t>(call.number);
     if (call.number >= 0 && index < infos.size()) {
         call.descriptor = infos[index].get();
@@ -51,7 +58,24 @@ bool Find(Call& call) {
     if (call.number >= 0 && index < links.size()) {
         call.link = &links[index];
     }
+    if (call.number >= 0 && index < autoProps.size()) {
+        call.autoProps = &autoProps[index];
+    }
+    call.tracing = TraceLinesWanted();
     return true;
+}
+
+// The call's start and end lines, straight into the trace buffer.
+void TraceStart(const Call& call) {
+    if (call.tracing) {
+        TraceLine({"KestroveGameAPI ", KindTitle(call.kind), " ID ", call.number, " start.\n"});
+    }
+}
+
+void TraceEnd(const Call& call) {
+    if (call.tracing) {
+        TraceLine({"KestroveGameAPI ", KindTitle(call.kind), " ID ", call.number, " end.\n"});
+    }
 }
 
 const json::Value& EntryOf(const Call& call) {
@@ -71,11 +95,10 @@ std::string TitleOf(const Call& call) {
 // exist, so a larger "NumAutoProps" is cut to the descriptor's count.
 int ParamCountOf(const Call& call) {
     const int own = call.descriptor->paramCount;
-    const json::Value& autoProps = EntryOf(call)["NumAutoProps"];
-    if (!autoProps.is(json::Kind::Integer)) {
+    if (call.autoProps == nullptr || !call.autoProps->has_value()) {
         return own;
     }
-    const std::int64_t wanted = autoProps.integer();
+    const std::int64_t wanted = **call.autoProps;
     if (wanted >= 0 && wanted <= own) {
         return static_cast<int>(wanted);
     }
@@ -244,10 +267,7 @@ std::intptr_t ActionOrConditionEntry(Call& call, std::intptr_t first, std::intpt
     bridge.secondCallArgument = second;
     bridge.savedParam = call.object->currentParam;
 
-    DebugLog(kLogTrace,
-             isCondition ? "KestroveGameAPI Condition ID %i start.\n"
-                         : "KestroveGameAPI Action ID %i start.\n",
-             call.number);
+    TraceStart(call);
     if (call.link == nullptr || !*call.link) {
         return UnlinkedActionOrCondition(call);
     }
@@ -258,12 +278,14 @@ std::intptr_t ActionOrConditionEntry(Call& call, std::intptr_t first, std::intpt
 
     const std::intptr_t result = ActionOrCondition(call, reader);
     if (!isCondition) {
-        DebugLog(kLogTrace, "KestroveGameAPI Action ID %i end.\n", call.number);
+        TraceEnd(call);
         return 0;
     }
-    DebugLog(kLogTrace, "KestroveGameAPI Condition ID %i end on event %i, returning %li (%s).\n",
-             call.number, GetCurrentFusionEventNum(call.object->runHeader),
-             static_cast<long>(result), result != 0 ? "TRUE" : "FALSE");
+    if (call.tracing) {
+        TraceLine({"KestroveGameAPI Condition ID ", call.number, " end on event ",
+                   GetCurrentFusionEventNum(call.object->runHeader), ", returning ",
+                   static_cast<long>(result), result != 0 ? " (TRUE).\n" : " (FALSE).\n"});
+    }
     return result;
 }
 
@@ -324,7 +346,7 @@ std::intptr_t ExpressionEntry(Call& call) {
     if (!Find(call)) {
         return 0;
     }
-    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i start.\n", call.number);
+    TraceStart(call);
     if (call.link == nullptr || !*call.link) {
         if (call.descriptor != nullptr) {
             call.object->resultFlags |= ResultFlagOf(call.descriptor->flagsOrReturn);
@@ -344,7 +366,7 @@ std::intptr_t ExpressionEntry(Call& call) {
         result = EmptyText(call);
     }
     call.object->resultFlags |= ResultFlagOf(returnType);
-    DebugLog(kLogTrace, "KestroveGameAPI Expression ID %i end.\n", call.number);
+    TraceEnd(call);
     return result;
 }
 

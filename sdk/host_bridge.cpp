@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace Edif {
 namespace {
@@ -9,6 +12,9 @@ namespace {
 // Only ever increased. The runtime uses it, added to its own word, to tell one
 // generated condition from the next.
 std::atomic<std::uint32_t> generatedConditions{0};
+
+// Expression results are mostly short texts (names, scores, dates).
+constexpr std::size_t kShortText = 256;
 
 }  // namespace
 
@@ -54,6 +60,14 @@ const WideChar* HostBridge::CopyString(WideStringView text) {
         std::memcpy(buffer, text.data(), text.size() * sizeof(WideChar));
     buffer[text.size()] = WideChar(0);
     return buffer;
+}
+
+const WideChar* HostBridge::CopyUtf8String(std::string_view utf8) {
+    WideChar wide[kShortText];
+    if (const std::optional<std::size_t> units = platform::Utf8ToWideInto(utf8, wide, kShortText)) {
+        return CopyString(WideStringView(wide, *units));
+    }
+    return CopyString(platform::Utf8ToWide(utf8));
 }
 
 }  // namespace Edif

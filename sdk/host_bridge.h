@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text.h"
 #include "sdk/runtime.h"
@@ -18,6 +19,9 @@ public:
     void GenerateEvent(std::int32_t conditionNumber);
     // A runtime-owned copy of `text` for an expression result. Main thread only.
     const WideChar* CopyString(WideStringView text);
+    // The same of UTF-8 text, widened as Utf8ToWide does; a short text goes
+    // to the runtime's copy without a wide string of the module's own.
+    const WideChar* CopyUtf8String(std::string_view utf8);
 
     fusion::ObjectRecord* objectRecord;
     std::intptr_t firstCallArgument = 0;  // of the current action or condition call

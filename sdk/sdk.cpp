@@ -23,6 +23,17 @@ void BuildDescriptors(EntryKind kind, const json::Value& entries,
     }
 }
 
+std::vector<std::optional<std::int64_t>> AutoPropsOf(const json::Value& entries) {
+    std::vector<std::optional<std::int64_t>> autoProps(entries.size());
+    for (std::size_t number = 0; number < entries.size(); ++number) {
+        const json::Value& value = entries[number]["NumAutoProps"];
+        if (value.is(json::Kind::Integer)) {
+            autoProps[number] = value.integer();
+        }
+    }
+    return autoProps;
+}
+
 template <typename Routine>
 std::vector<Routine> RoutineList(std::size_t count, Routine routine) {
     std::vector<Routine> list(count, routine);
@@ -60,6 +71,9 @@ SDK::SDK(fusion::ModuleInterface* moduleInterface, std::unique_ptr<json::Value> 
     actionLinks.resize(actions.size());
     conditionLinks.resize(conditions.size());
     expressionLinks.resize(expressions.size());
+    actionAutoProps = AutoPropsOf(actions);
+    conditionAutoProps = AutoPropsOf(conditions);
+    expressionAutoProps = AutoPropsOf(expressions);
 
     BuildDescriptors(EntryKind::Action, actions, actionInfos);
     BuildDescriptors(EntryKind::Condition, conditions, conditionInfos);

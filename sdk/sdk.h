@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sdk/document/json_document.h"
@@ -57,6 +58,10 @@ public:
     std::vector<fusion::ExpressionRoutine> expressionRoutines;
     // One entry per entry of the document, empty until the object links it.
     std::vector<LinkedMember> actionLinks, conditionLinks, expressionLinks;
+    // Each entry's integer "NumAutoProps", or nothing; read once here, since
+    // the dispatcher needs it on every call and the document never changes.
+    std::vector<std::optional<std::int64_t>> actionAutoProps, conditionAutoProps,
+        expressionAutoProps;
 };
 
 // The module's SDK object, or null before a successful Initialize.

@@ -14,8 +14,8 @@ const nlohmann::json& Element(const Extension& ext, RequestType kind, const char
 }
 
 const WideChar* TextOrEmpty(Extension& ext, const nlohmann::json& value) {
-    const auto text = answer::Text(value);
-    return text ? ext.TextResult(*text) : ext.EmptyText();
+    const std::string* utf8 = answer::Utf8(value);
+    return utf8 ? ext.TextResult(std::string_view(*utf8)) : ext.EmptyText();
 }
 
 }  // namespace

@@ -12,13 +12,16 @@ set(windows_skipped_suites
 # Test cases whose expectations hold only on POSIX, by program.
 set(windows_excluded_platform_text_conversion_test
     Cases/Utf8ToWideTest.Converts/OverlongThreeBytes Cases/Utf8ToWideTest.Converts/EncodedSurrogate
-    Cases/Utf8ToWideTest.Converts/AboveUnicode Cases/WideToAnsiTest.ConvertsToWindows1252/UnassignedByte)
+    Cases/Utf8ToWideTest.Converts/AboveUnicode Cases/WideToAnsiTest.ConvertsToWindows1252/UnassignedByte
+    Cases/Utf8ToWideTest.ConvertsIntoABufferThatFits/OverlongThreeBytes
+    Cases/Utf8ToWideTest.ConvertsIntoABufferThatFits/EncodedSurrogate
+    Cases/Utf8ToWideTest.ConvertsIntoABufferThatFits/AboveUnicode)
 set(windows_excluded_diagnostics_test
     ErrorBoxTest.CaptionCarriesTheObjectsName Cases/ErrorBoxLengthTest.TextMustFitTheBox/Longest
     Cases/ErrorBoxLengthTest.TextMustFitTheBox/LongestInTwoByteCharacters)
 set(windows_excluded_services_composition_test FileOnDisk.ReadsBytesAboveAsciiAndUtf8Names)
 list(APPEND windows_skipped_suites
-    "platform_text_conversion_test: 4 cases pin the POSIX stand-in's conversions, and Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
+    "platform_text_conversion_test: 7 cases pin the POSIX stand-in's conversions, and Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
     "diagnostics_test: 3 cases expect the box's OK (1), but without a display Wine's MessageBoxW gives -1 (the boxes' captions and texts are checked)"
     "services_composition_test: 1 case names its file in UTF-8 through the narrow C library, which Windows reads as ANSI (the Wine suite's file actions cover a non-ASCII name)")
 list(JOIN windows_skipped_suites "\n" windows_skipped_text)

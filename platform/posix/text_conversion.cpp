@@ -3,6 +3,7 @@
 // its Western ANSI code page (Windows-1252).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -32,22 +33,25 @@ bool ToCp1252(char16_t unit, char* byte) {
     return false;
 }
 
-}  // namespace
-
-WideString Utf8ToWide(std::string_view utf8) {
-    WideString out;
-    out.reserve(utf8.size());
+// Decodes UTF-8 and hands each code point to `emit` until it returns false;
+// false when it stopped early. Invalid input becomes U+FFFD per bad sequence.
+template <typename Emit>
+bool DecodeUtf8(std::string_view utf8, Emit emit) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
-            out.push_back(static_cast<WideChar>(byte));
+            if (!emit(char32_t{byte})) {
+                return false;
+            }
             ++i;
             continue;
         }
         Utf8Lead lead;
         if (!ReadUtf8Lead(byte, &lead)) {
-            AppendUtf16(out, kReplacementCharacter);
+            if (!emit(kReplacementCharacter)) {
+                return false;
+            }
             ++i;
             continue;
         }
@@ -66,10 +70,46 @@ WideString Utf8ToWide(std::string_view utf8) {
             }
             codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[next]) & 0x3F);
         }
-        AppendUtf16(out, complete ? codePoint : kReplacementCharacter);
+        if (!emit(complete ? codePoint : kReplacementCharacter)) {
+            return false;
+        }
         i = next;
     }
+    return true;
+}
+
+}  // namespace
+
+WideString Utf8ToWide(std::string_view utf8) {
+    WideString out;
+    out.reserve(utf8.size());
+    DecodeUtf8(utf8, [&out](char32_t codePoint) {
+        AppendUtf16(out, codePoint);
+        return true;
+    });
     return out;
+}
+
+std::optional<std::size_t> Utf8ToWideInto(std::string_view utf8, WideChar* out,
+                                          std::size_t capacity) {
+    std::size_t written = 0;
+    const bool fits = DecodeUtf8(utf8, [&](char32_t codePoint) {
+        if (codePoint < 0x10000) {
+            if (written == capacity) {
+                return false;
+            }
+            out[written++] = static_cast<WideChar>(codePoint);
+            return true;
+        }
+        if (capacity - written < 2) {
+            return false;
+        }
+        const char32_t offset = codePoint - 0x10000;
+        out[written++] = static_cast<WideChar>(0xD800 + (offset >> 10));
+        out[written++] = static_cast<WideChar>(0xDC00 + (offset & 0x3FF));
+        return true;
+    });
+    return fits ? std::optional<std::size_t>(written) : std::nullopt;
 }
 
 std::string WideToUtf8(WideStringView wide) {

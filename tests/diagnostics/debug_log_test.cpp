@@ -68,6 +68,33 @@ TEST(DebugLogTest, LimitIsInWideCharactersNotBytes) {
     EXPECT_EQ(LogOne("%s", text), text);
 }
 
+TEST(DebugLogTest, ACutLineOfWideCharactersKeepsWholeCharacters) {
+    // Three UTF-8 bytes to a character: the cut falls between characters.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "\xE4\xB8\x80";
+    }
+    EXPECT_EQ(LogOne("%s\n", text), text.substr(0, 3 * 2030) + kMarker + "\n");
+}
+
+TEST(TraceLineTest, WritesItsPiecesAsOneLine) {
+    ObservedOutput output;
+    Edif::TraceLine({"KestroveGameAPI Condition ID ", 7, " end on event ", -12, ", returning ",
+                     9876543210LL, " (TRUE).\n"});
+    const std::vector<WideString> expected = {
+        WIDE("KestroveGameAPI Condition ID 7 end on event -12, returning 9876543210 (TRUE).\n")};
+    EXPECT_EQ(output.TraceLines(), expected);
+}
+
+TEST(TraceLineTest, CutsALongLineAsDebugLogDoes) {
+    const std::string text(3000, 'x');
+    ObservedOutput output;
+    Edif::TraceLine({text.c_str(), "\n"});
+    const std::vector<WideString> lines = output.TraceLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(platform::WideToUtf8(lines[0]), std::string(2030, 'x') + kMarker + "\n");
+}
+
 TEST(DebugLogTest, ShortLinesPassUnchanged) {
     ObservedOutput output;
     Edif::DebugLog(Edif::kLogTrace, "KestroveGameAPI Action ID %i start.\n", 3);

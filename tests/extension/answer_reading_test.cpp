@@ -48,12 +48,12 @@ TEST(AnswerElementMember, GivesNullForEverythingOutOfReach) {
     EXPECT_TRUE(answer::ElementMember(json::parse(R"({"0":{"id":"1"}})"), 0, "id").is_null());
 }
 
-TEST(AnswerText, ConvertsOnlyJsonTexts) {
-    EXPECT_EQ(answer::Text(json("Jos\xC3\xA9")), core_test::Wide("Jos\xC3\xA9"));
-    EXPECT_EQ(answer::Text(json("")), WideString());
-    EXPECT_FALSE(answer::Text(json(true)).has_value());
-    EXPECT_FALSE(answer::Text(json(1)).has_value());
-    EXPECT_FALSE(answer::Text(json()).has_value());
+TEST(AnswerText, ReadsOnlyJsonTexts) {
+    ASSERT_NE(answer::Utf8(json("")), nullptr);
+    EXPECT_EQ(*answer::Utf8(json("")), "");
+    EXPECT_EQ(answer::Utf8(json(true)), nullptr);
+    EXPECT_EQ(answer::Utf8(json(1)), nullptr);
+    EXPECT_EQ(answer::Utf8(json()), nullptr);
     ASSERT_NE(answer::Utf8(json("\xE4\xB8\x80")), nullptr);
     EXPECT_EQ(*answer::Utf8(json("\xE4\xB8\x80")), "\xE4\xB8\x80");
     EXPECT_EQ(answer::Utf8(json::array()), nullptr);

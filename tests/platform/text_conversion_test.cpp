@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -32,6 +34,22 @@ class Utf8ToWideTest : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8ToWideTest, Converts) {
     EXPECT_EQ(platform::Utf8ToWide(GetParam().utf8), GetParam().wide);
+}
+
+// The conversion into a caller's buffer gives the same text when it fits,
+// and nothing when the buffer is one unit short.
+TEST_P(Utf8ToWideTest, ConvertsIntoABufferThatFits) {
+    const WideString& wide = GetParam().wide;
+    std::vector<WideChar> buffer(wide.size() + 1, 0x2A);
+    const std::optional<std::size_t> units =
+        platform::Utf8ToWideInto(GetParam().utf8, buffer.data(), wide.size());
+    ASSERT_TRUE(units.has_value());
+    EXPECT_EQ(WideString(buffer.data(), *units), wide);
+    EXPECT_EQ(buffer[wide.size()], 0x2A);
+    if (!wide.empty()) {
+        EXPECT_FALSE(
+            platform::Utf8ToWideInto(GetParam().utf8, buffer.data(), wide.size() - 1).has_value());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
