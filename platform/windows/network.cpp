@@ -1,7 +1,9 @@
-// winsock2.h must come before windows.h, which would bring the old winsock.h.
+// winsock2.h must come before windows.h, which would bring the old winsock.h
+// (a block of its own, so that sorting keeps the order).
+#include <winsock2.h>
+
 #include <windows.h>
 #include <winhttp.h>
-#include <winsock2.h>
 
 #include <algorithm>
 #include <exception>
