@@ -1,23 +1,106 @@
 #include "extension/http_transport.h"
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 
 #include <httplib.h>
 
+#include "extension/exchange_watch.h"
+#include "extension/service_address.h"
+#include "platform/network.h"
+
+// The settings every transport keeps are this library's defaults.
+static_assert(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND == kConnectTimeout.count());
+static_assert(CPPHTTPLIB_READ_TIMEOUT_SECOND == kReadWriteTimeout.count());
+static_assert(CPPHTTPLIB_WRITE_TIMEOUT_SECOND == kReadWriteTimeout.count());
+
 namespace {
+
+std::string ErrorWords(httplib::Error error) {
+    const char* words = "the request failed";
+    switch (error) {
+        case httplib::Error::Connection:
+            words = "could not connect to the server";
+            break;
+        case httplib::Error::ConnectionTimeout:
+            words = "the connection timed out";
+            break;
+        case httplib::Error::Read:
+            words = "the answer could not be read (the connection was closed, or a read timed out)";
+            break;
+        case httplib::Error::Write:
+            words = "the request could not be sent";
+            break;
+        case httplib::Error::SSLConnection:
+            words = "the secure connection could not be made";
+            break;
+        case httplib::Error::SSLLoadingCerts:
+            words = "the system's trusted certificates could not be loaded";
+            break;
+        case httplib::Error::SSLServerVerification:
+            words = "the server's certificate was refused";
+            break;
+        default:
+            break;
+    }
+    return std::string(words) + " (" + httplib::to_string(error) + ")";
+}
+
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+// Verification is the library's default and stays on in every build; the
+// certificate must chain to the system's trusted roots (OpenSSL's default
+// paths, which honour SSL_CERT_FILE and SSL_CERT_DIR). OpenSSL checks the host
+// name as well while it verifies the chain, by the rules of RFC 6125; the
+// library's own check, which also runs, would accept the common name of a
+// certificate whose subjectAltName names only other hosts.
+std::unique_ptr<httplib::SSLClient> TlsClient(const ServiceAddress& address) {
+    auto client = std::make_unique<httplib::SSLClient>(address.host, address.port);
+    client->enable_server_certificate_verification(true);
+    SSL_CTX* context = client->ssl_context();
+    if (context == nullptr) {
+        return client;  // not valid; refused below
+    }
+    X509_VERIFY_PARAM* verify = SSL_CTX_get0_param(context);
+    if (X509_VERIFY_PARAM_set1_ip_asc(verify, address.host.c_str()) != 1 &&
+        X509_VERIFY_PARAM_set1_host(verify, address.host.c_str(), address.host.size()) != 1) {
+        return nullptr;
+    }
+    return client;
+}
+
+// Why the certificate was refused, as OpenSSL says it.
+std::string VerificationWords(const httplib::SSLClient& client, const std::string& host) {
+    const long result = client.get_openssl_verify_result();
+    if (result != X509_V_OK) {
+        return X509_verify_cert_error_string(result);
+    }
+    return "it is not for " + host;
+}
+#endif
 
 class HttpTransport final : public Transport {
 public:
-    explicit HttpTransport(const std::string& baseUrl) {
+    HttpTransport(const std::string& baseUrl, std::chrono::milliseconds deadline)
+        : deadline(deadline) {
         try {
-            // The client refuses a scheme it does not speak by throwing.
-            client = std::make_unique<httplib::Client>(baseUrl);
-            client->set_url_encode(false);
+            address = ParseServiceAddress(baseUrl);
+            if (address && !address->secure) {
+                client = std::make_unique<httplib::ClientImpl>(address->host, address->port);
+            }
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+            if (address && address->secure) {
+                tlsClient = TlsClient(*address).release();
+                client.reset(tlsClient);
+            }
+#endif
         } catch (...) {
             client.reset();
         }
         if (client == nullptr || !client->is_valid()) {
             unusable = "the base URL \"" + baseUrl + "\" is not one the client can use";
+        } else {
+            client->set_url_encode(false);
         }
     }
 
@@ -28,9 +111,30 @@ public:
             return outcome;
         }
         try {
+            platform::QuietBrokenPipes quiet;
+            // The watch ends the exchange at its deadline by shutting its
+            // socket down, whatever the library is waiting for at the time.
+            platform::SocketStopper stopper;
+            client->set_socket_options([&stopper](socket_t socket) {
+                stopper.Track(static_cast<std::uintptr_t>(socket));
+            });
+            ExchangeWatch watch(ExchangeWatch::Clock::now() + deadline,
+                                [&stopper] { stopper.Stop(); });
             httplib::Result result = client->Get(target);
+            const bool overdue = watch.Finish();
+            client->set_socket_options(nullptr);
+            if (overdue) {
+                outcome.error = DeadlineWords(deadline);
+                return outcome;
+            }
             if (!result) {
-                outcome.error = httplib::to_string(result.error());
+                outcome.error = ErrorWords(result.error());
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+                if (tlsClient != nullptr &&
+                    result.error() == httplib::Error::SSLServerVerification) {
+                    outcome.error += ": " + VerificationWords(*tlsClient, address->host);
+                }
+#endif
                 return outcome;
             }
             HttpReply reply;
@@ -47,14 +151,20 @@ public:
     }
 
 private:
+    std::chrono::milliseconds deadline;
+    std::optional<ServiceAddress> address;
     // One client per request: it is closed with the transport, so no
     // connection is ever reused.
-    std::unique_ptr<httplib::Client> client;
+    std::unique_ptr<httplib::ClientImpl> client;
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    httplib::SSLClient* tlsClient = nullptr;  // the same client, when it speaks TLS
+#endif
     std::string unusable;
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> OpenHttpTransport(const std::string& baseUrl) {
-    return std::make_unique<HttpTransport>(baseUrl);
+std::unique_ptr<Transport> OpenHttpTransport(const std::string& baseUrl,
+                                             std::chrono::milliseconds deadline) {
+    return std::make_unique<HttpTransport>(baseUrl, deadline);
 }

@@ -31,6 +31,17 @@ std::string WireTarget(const std::string& signedTarget) {
     return wire;
 }
 
+// A request that got no answer says why where the game's author can see it;
+// the condition still fires, with no body to read.
+void TraceNoAnswer(RequestType type, const std::string& error) noexcept {
+    try {
+        Edif::DebugLog(Edif::kLogWarning, "KestroveGameAPI: the %s request got no answer: %s\n",
+                       Edif::WideToUtf8(RequestTypeName(type)).c_str(),
+                       error.empty() ? "no reason given" : error.c_str());
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 WideString Extension::SignRequest(const WideString& pathAndQuery,
@@ -53,8 +64,13 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
         response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
     } catch (const std::exception& error) {
+        response->result.reply.reset();
         response->result.error = error.what();
     } catch (...) {
+        response->result.reply.reset();
+    }
+    if (!response->result.reply) {
+        TraceNoAnswer(type, response->result.error);
     }
     return response;
 }

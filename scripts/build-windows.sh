@@ -8,9 +8,10 @@
 #                      your kestrove-devserver, http://127.0.0.1:8080), in
 #                      build/windows/local-module/, packed into an archive of its own
 #                      that names the address
-#     --e2e            also the module that talks to the local service on loopback
+#     --e2e            also the modules that talk to the local service on loopback
 #                      (base URL http://127.0.0.1:$KESTROVE_TEST_PORT, default 28650),
-#                      in build/windows/e2e-module/
+#                      in build/windows/e2e-module/, and over TLS
+#                      (https://localhost:$KESTROVE_TEST_PORT) in build/windows/e2e-tls-module/
 #     --tests          also the GoogleTest programs that run under Wine (never packed)
 #     --no-pack        leave dist/ alone
 # The shipped module's base URL is KESTROVE_BASE_URL from the environment, or
@@ -69,7 +70,7 @@ cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
 
 targets=(KestroveGameAPI kestrove-host)
 [[ -n $local_url ]] && targets+=(KestroveGameAPI_local)
-[[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e)
+[[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e KestroveGameAPI_e2e_tls)
 [[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 

@@ -34,6 +34,7 @@ SYSTEM_LIBRARIES = {
     "oleaut32.dll", "shlwapi.dll", "ws2_32.dll", "mswsock.dll", "wsock32.dll", "crypt32.dll",
     "bcrypt.dll", "secur32.dll", "iphlpapi.dll", "dnsapi.dll", "ntdll.dll", "msvcrt.dll",
     "ucrtbase.dll", "version.dll", "winmm.dll", "rpcrt4.dll", "comctl32.dll", "comdlg32.dll",
+    "winhttp.dll",  # the system's HTTP client, which carries https:// on Windows
 }
 
 DOCUMENT_TYPE = "EDIF"

@@ -13,6 +13,7 @@ packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtest-dev libgm
           libbenchmark-dev libsqlite3-dev g++-mingw-w64-i686 mingw-w64-tools dpkg-dev
           clang libclang-rt-14-dev file zip binutils-mingw-w64-i686 python3 ccache)
 packages+=(libcli11-dev python3-pefile)  # kestrove-host's options; the PE checks
+packages+=(libssl-dev openssl)           # https:// natively; the test certificates
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -98,6 +99,9 @@ fi
 # is too slow for Wine and breaks its threads).
 if [[ $want_wine -eq 1 ]]; then
     wine_packages=(wine wine32:i386 wine64)
+    # Wine's TLS (WinHTTP's, through its schannel) is GnuTLS, only recommended by Wine; the
+    # trusted roots it reads are the system's bundle.
+    wine_packages+=(libgnutls30:i386 ca-certificates)
     wine_missing=()
     for p in "${wine_packages[@]}"; do
         dpkg -s "$p" >/dev/null 2>&1 || wine_missing+=("$p")

@@ -13,15 +13,24 @@ TEST(DevServerCommandLine, HelpDescribesTheOptions) {
     const test_support::ProgramRun run = RunDevServerToEnd({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--host", "--port", "--db", "--memory", "--seed", "--reseed",
-                               "--base-url", "--quiet", "--version"}) {
+                               "--base-url", "--quiet", "--version", "--tls-cert", "--tls-key"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 
 TEST(DevServerCommandLine, BadCommandLinesAreRejected) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "70000"}, {"--port", "http"}, {"--port"},    {"--memory", "--db", "x.sqlite"},
-        {"--frobnicate"},    {"--reseed"},       {"--port=-1"},
+        {"--port", "70000"},
+        {"--port", "http"},
+        {"--port"},
+        {"--memory", "--db", "x.sqlite"},
+        {"--frobnicate"},
+        {"--reseed"},
+        {"--port=-1"},
+        // TLS needs both files, and files that are there.
+        {"--memory", "--tls-cert", TestSeedPath()},
+        {"--memory", "--tls-key", TestSeedPath()},
+        {"--memory", "--tls-cert", "missing.pem", "--tls-key", "missing-key.pem"},
     };
     for (const auto& args : cases) {
         const test_support::ProgramRun run = RunDevServerToEnd(args, std::chrono::seconds(20));

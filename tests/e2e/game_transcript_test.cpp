@@ -1,20 +1,28 @@
 // The game scripts with an expected transcript beside them (examples/*.game and
 // tests/e2e/*.game), each played by kestrove-host through the end-to-end module
 // against a freshly seeded kestrove-devserver; the transcript must equal the
-// expected one line for line. The same files serve the Windows build's run
-// under Wine, so transcripts hold nothing of the machine (no paths, ports or
-// times).
+// expected one line for line. Every game that talks to the service is played
+// over TLS as well, with the module built for https:// and a certificate made
+// by the test, whose authority the module's process is told to trust through
+// the trust store's environment (SSL_CERT_FILE): the transcript is the same.
+// The same files serve the Windows build's run under Wine, so transcripts hold
+// nothing of the machine (no paths, ports or times).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/devserver_process.h"
+#include "tests/support/test_certificates.h"
 
 namespace e2e {
 namespace {
@@ -26,24 +34,40 @@ using test_support::ScratchDirectory;
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> GamesWithTranscripts() {
-    std::vector<std::string> games;
+struct GamePlay {
+    std::string game;
+    bool overTls = false;
+};
+
+// Whether the game got answers from the service: only then does TLS change
+// anything for it.
+bool TalksToTheService(const std::string& expected) {
+    return expected.find("{\"generated\": ") != std::string::npos;
+}
+
+std::vector<GamePlay> GamePlays() {
+    std::vector<GamePlay> plays;
     for (const char* directory : {"examples", "tests/e2e"}) {
         const fs::path root = fs::path(KESTROVE_SOURCE_DIR) / directory;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(root, error)) {
             const fs::path path = entry.path();
-            if (path.extension() == ".game" &&
-                fs::exists(fs::path(path).replace_extension(".expected"))) {
-                games.push_back(path.string());
+            const fs::path expected = fs::path(path).replace_extension(".expected");
+            if (path.extension() == ".game" && fs::exists(expected)) {
+                plays.push_back({path.string()});
+                if (TalksToTheService(ReadFile(expected.string()))) {
+                    plays.push_back({path.string(), true});
+                }
             }
         }
     }
-    std::sort(games.begin(), games.end());
-    return games;
+    std::sort(plays.begin(), plays.end(), [](const GamePlay& a, const GamePlay& b) {
+        return std::tie(a.game, a.overTls) < std::tie(b.game, b.overTls);
+    });
+    return plays;
 }
 
-class GameTranscript : public testing::TestWithParam<std::string> {};
+class GameTranscript : public testing::TestWithParam<GamePlay> {};
 
 // A game whose first line is "# options: --trace" is played with kestrove-host's
 // --trace, so that its transcript holds the module's trace lines.
@@ -54,8 +78,32 @@ std::vector<std::string> HostOptions(const std::string& script) {
     return {};
 }
 
+// kestrove-devserver on the test port, plainly or over TLS with a certificate
+// for localhost, and the module that talks to it.
+struct ServiceForGame {
+    explicit ServiceForGame(bool overTls) {
+        const std::string port = std::to_string(KESTROVE_TEST_PORT);
+        std::vector<std::string> args = {"--memory", "--seed", KESTROVE_DEMO_SEED, "--port", port};
+        module = KESTROVE_E2E_MODULE_PATH;
+        if (overTls) {
+            pki.emplace();
+            const test_support::ServerCertificate certificate = pki->Issue("localhost");
+            args.insert(args.end(), {"--tls-cert", certificate.certificate, "--tls-key",
+                                     certificate.key, "--base-url", "https://localhost:" + port});
+            // Inherited by the programs the test starts.
+            setenv("SSL_CERT_FILE", pki->AuthorityFile().c_str(), 1);
+            module = KESTROVE_E2E_TLS_MODULE_PATH;
+        }
+        server.emplace(KESTROVE_DEVSERVER_PROGRAM, args);
+    }
+
+    std::optional<test_support::TestCertificates> pki;
+    std::optional<test_support::DevserverProcess> server;
+    std::string module;
+};
+
 TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
-    const std::string game = GetParam();
+    const std::string game = GetParam().game;
     const std::string expected = ReadFile(fs::path(game).replace_extension(".expected").string());
     // A transcript that ends in an error line is the host's refusal of the
     // script, with exit status 1.
@@ -65,11 +113,10 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
         std::string_view(expected).substr(last == std::string::npos ? 0 : last + 1);
     const bool refused = lastLine.rfind("{\"error\"", 0) == 0;
 
-    test_support::DevserverProcess server(KESTROVE_DEVSERVER_PROGRAM, KESTROVE_DEMO_SEED,
-                                          KESTROVE_TEST_PORT);
+    const ServiceForGame service(GetParam().overTls);
     // The game runs in a folder of its own, as a freshly unpacked game does.
     ScratchDirectory folder;
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_MODULE_PATH};
+    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", service.module};
     for (std::string& option : HostOptions(ReadFile(game))) {
         args.push_back(std::move(option));
     }
@@ -79,9 +126,10 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
     EXPECT_EQ(run.status, refused ? 1 : 0) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, GameTranscript, testing::ValuesIn(GamesWithTranscripts()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = fs::path(info.param).stem().string();
+INSTANTIATE_TEST_SUITE_P(Games, GameTranscript, testing::ValuesIn(GamePlays()),
+                         [](const testing::TestParamInfo<GamePlay>& info) {
+                             std::string name = fs::path(info.param.game).stem().string() +
+                                                (info.param.overTls ? "_over_TLS" : "");
                              std::replace_if(
                                  name.begin(), name.end(),
                                  [](char c) {

@@ -30,17 +30,21 @@ TEST(SignRequest, AppendsTheDigestOfBaseUrlPathAndKey) {
     HostedExtension hosted;
     const WideString path = WIDE("/api/game/v1_2/time/?game_id=12");
     const struct {
+        const char* baseUrl;
         const char* privateKey;
         std::string digest;
     } cases[] = {
-        {"abc", "28bb910aef454f969f2db7d10ed1b989"},
-        {"", "0ec86c9019382e98e6e48f3f8b2d7d04"},  // no key: base URL and path alone
+        {"http://api.kestrove.com", "abc", "28bb910aef454f969f2db7d10ed1b989"},
+        // No key: base URL and path alone.
+        {"http://api.kestrove.com", "", "0ec86c9019382e98e6e48f3f8b2d7d04"},
+        // The base URL as built, scheme and all.
+        {"https://api.kestrove.com", "abc", "e26fff263a6744ef82061c194de05500"},
     };
     for (const auto& c : cases) {
-        const ConfigSnapshot config = ConfigWith("http://api.kestrove.com", "12", c.privateKey);
+        const ConfigSnapshot config = ConfigWith(c.baseUrl, "12", c.privateKey);
         EXPECT_EQ(Utf8(hosted.ext->SignRequest(path, config)),
                   Utf8(path) + "&signature=" + c.digest)
-            << "key \"" << c.privateKey << "\"";
+            << c.baseUrl << ", key \"" << c.privateKey << "\"";
     }
 }
 

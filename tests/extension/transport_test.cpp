@@ -1,46 +1,243 @@
-// The seam to the HTTP client, against a real server on loopback.
+// The seam to the HTTP clients, against real servers on loopback: plain HTTP
+// (natively and in the Windows build), HTTPS through the library's TLS
+// (natively), and the system's own client (WinHTTP, Windows build only).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
+#include "extension/system_transport.h"
 #include "extension/transport.h"
 #include "tests/support/loopback_server.h"
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/support/test_certificates.h"
+#endif
+
 namespace {
 
-TEST(Transport, AReplyCarriesStatusHeadersAndBody) {
-    test_support::LoopbackServer server;
-    server.QueueReply({404, R"({"response":{"success":"false"}})", "text/plain"});
-    const TransportResult result = OpenTransport(server.BaseUrl())->Get("/a+b?c=%2B&d=e%20f");
+using std::chrono::milliseconds;
+using test_support::LoopbackServer;
+using test_support::Reply;
+
+// A deadline short enough for a test, long enough for an answer that does not
+// trickle to come in time on a slow machine (or under Wine).
+constexpr milliseconds kShortDeadline{3000};
+// At 100 ms a byte the body would take a minute.
+const Reply kTrickledReply{200, std::string(600, 'x'), "application/json", {}, milliseconds(100)};
+
+const char* const kTarget = "/a+b?c=%2B&d=e%20f";
+
+bool HasHeader(const HttpReply& reply, const std::string& name, const std::string& value) {
+    return std::find(reply.headers.begin(), reply.headers.end(),
+                     std::pair<std::string, std::string>(name, value)) != reply.headers.end();
+}
+
+void ExpectTheQueuedReply(const TransportResult& result, const LoopbackServer& server,
+                          const std::string& target) {
     ASSERT_TRUE(result.reply.has_value()) << result.error;
     EXPECT_TRUE(result.error.empty());
     EXPECT_EQ(result.reply->status, 404);
     EXPECT_EQ(result.reply->body, R"({"response":{"success":"false"}})");
-    const auto& headers = result.reply->headers;
-    EXPECT_NE(std::find(headers.begin(), headers.end(),
-                        std::pair<std::string, std::string>("Content-Type", "text/plain")),
-              headers.end());
+    EXPECT_TRUE(HasHeader(*result.reply, "Content-Type", "text/plain"));
     // The target goes out as given: no encoding of its own on the way.
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(server.Requests()[0].method, "GET");
-    EXPECT_EQ(server.Targets()[0], "/a+b?c=%2B&d=e%20f");
+    EXPECT_EQ(server.Targets()[0], target);
+}
+
+TEST(Transport, AReplyCarriesStatusHeadersAndBody) {
+    LoopbackServer server;
+    server.QueueReply({404, R"({"response":{"success":"false"}})", "text/plain"});
+    ExpectTheQueuedReply(OpenTransport(server.BaseUrl())->Get(kTarget), server, kTarget);
 }
 
 TEST(Transport, NoServerIsAFailureInWords) {
     const TransportResult result = OpenTransport("http://127.0.0.1:1")->Get("/");
     EXPECT_FALSE(result.reply.has_value());
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_NE(result.error.find("could not connect"), std::string::npos) << result.error;
 }
 
-// Only plain HTTP: the client speaks no other scheme.
 TEST(Transport, ABaseUrlItCannotUseIsAFailureInWords) {
-    for (const char* baseUrl : {"ftp://example.invalid", "https://example.invalid"}) {
+    for (const char* baseUrl :
+         {"ftp://example.invalid", "http://", "http://example.invalid:0",
+          "http://example.invalid:65536", "http://example.invalid/api", "example.invalid"}) {
         const TransportResult result = OpenTransport(baseUrl)->Get("/");
         EXPECT_FALSE(result.reply.has_value()) << baseUrl;
         EXPECT_NE(result.error.find("is not one the client can use"), std::string::npos)
             << baseUrl << ": " << result.error;
     }
 }
+
+// A service that sends a byte now and then never lets a read time out; the
+// exchange's deadline ends it, as an exchange without an answer. A prompt
+// answer is not touched by the same deadline.
+TEST(Transport, ATrickledAnswerEndsAtTheDeadline) {
+    LoopbackServer server;
+    server.QueueReply(kTrickledReply);
+    const TransportResult trickled = OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_FALSE(trickled.reply.has_value());
+    EXPECT_EQ(trickled.error, DeadlineWords(kShortDeadline));
+    EXPECT_EQ(trickled.error, "no answer within 3 s, the longest an exchange may take");
+
+    const TransportResult prompt = OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_TRUE(prompt.reply.has_value()) << prompt.error;
+}
+
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+
+// HTTPS with the library's TLS, the certificate made by the test and its
+// authority trusted through the trust store's environment, as OpenSSL's default
+// paths honour it.
+class TlsTransport : public testing::Test {
+protected:
+    void SetUp() override { setenv("SSL_CERT_FILE", pki.AuthorityFile().c_str(), 1); }
+
+    test_support::TestCertificates pki;
+};
+
+TEST_F(TlsTransport, AReplyCarriesStatusHeadersAndBody) {
+    // By name, and by address (a certificate naming the address).
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        const test_support::ServerCertificate certificate = pki.Issue(host);
+        LoopbackServer server({0, certificate.certificate, certificate.key});
+        server.QueueReply({404, R"({"response":{"success":"false"}})", "text/plain"});
+        const std::string baseUrl =
+            std::string("https://") + host + ":" + std::to_string(server.Port());
+        ExpectTheQueuedReply(OpenTransport(baseUrl)->Get(kTarget), server, kTarget);
+    }
+}
+
+TEST_F(TlsTransport, ATrickledAnswerEndsAtTheDeadline) {
+    const test_support::ServerCertificate certificate = pki.Issue("localhost");
+    LoopbackServer server({0, certificate.certificate, certificate.key});
+    server.QueueReply(kTrickledReply);
+    const TransportResult result =
+        OpenTransport("https://localhost:" + std::to_string(server.Port()), kShortDeadline)
+            ->Get("/");
+    EXPECT_FALSE(result.reply.has_value());
+    EXPECT_EQ(result.error, DeadlineWords(kShortDeadline));
+}
+
+// A server that accepts a connection and then sends one byte every 100 ms,
+// reading nothing: the start of a TLS record announcing 16 KB, then zeros. A
+// TLS client waits for the record's end in its handshake.
+class TrickleSocket {
+public:
+    TrickleSocket() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener, 4) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("trickle socket: cannot listen");
+        }
+        port = ntohs(address.sin_port);
+        sender = std::thread([this] { Send(); });
+    }
+    ~TrickleSocket() {
+        stopping = true;
+        sender.join();
+        close(listener);
+    }
+
+    int port = 0;
+
+private:
+    void Send() {
+        pollfd waiting{listener, POLLIN, 0};
+        while (!stopping && poll(&waiting, 1, 50) <= 0) {
+        }
+        if (stopping) {
+            return;
+        }
+        const int connection = accept(listener, nullptr, nullptr);
+        const std::string record("\x16\x03\x03\x40\x00", 5);
+        for (std::size_t sent = 0; !stopping && connection >= 0; ++sent) {
+            const char byte = sent < record.size() ? record[sent] : '\0';
+            if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1) {
+                break;  // the client has gone
+            }
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        if (connection >= 0) {
+            close(connection);
+        }
+    }
+
+    int listener = -1;
+    std::atomic<bool> stopping = false;
+    std::thread sender;
+};
+
+TEST_F(TlsTransport, ATrickledHandshakeEndsAtTheDeadline) {
+    TrickleSocket server;
+    const TransportResult result =
+        OpenTransport("https://localhost:" + std::to_string(server.port), kShortDeadline)->Get("/");
+    EXPECT_FALSE(result.reply.has_value());
+    EXPECT_EQ(result.error, DeadlineWords(kShortDeadline));
+}
+
+#endif  // CPPHTTPLIB_OPENSSL_SUPPORT
+
+#ifdef _WIN32
+
+// The system's client, which carries https:// on Windows, over plain HTTP so
+// that the server can be this program's own: the same behaviour as the
+// library's client. (The Wine suite plays every game with it over TLS.)
+TEST(SystemTransport, AReplyCarriesStatusHeadersAndBodyAndTheTargetAsGiven) {
+    // Characters a client might escape on its own: none is.
+    const std::string target = std::string(kTarget) + "&g=\"<>\\^`{|}~";
+    LoopbackServer server;
+    server.QueueReply({404, R"({"response":{"success":"false"}})", "text/plain"});
+    ExpectTheQueuedReply(OpenSystemTransport(server.BaseUrl(), kExchangeDeadline)->Get(target),
+                         server, target);
+}
+
+TEST(SystemTransport, ARedirectIsNotFollowed) {
+    LoopbackServer server;
+    server.QueueReply({302, "moved", "text/plain", {{"Location", "/elsewhere"}}});
+    const TransportResult result =
+        OpenSystemTransport(server.BaseUrl(), kExchangeDeadline)->Get("/");
+    ASSERT_TRUE(result.reply.has_value()) << result.error;
+    EXPECT_EQ(result.reply->status, 302);
+    EXPECT_EQ(result.reply->body, "moved");
+    EXPECT_EQ(server.Targets(), std::vector<std::string>{"/"});
+}
+
+TEST(SystemTransport, NoServerIsAFailureInWords) {
+    const TransportResult result =
+        OpenSystemTransport("http://127.0.0.1:1", kExchangeDeadline)->Get("/");
+    EXPECT_FALSE(result.reply.has_value());
+    EXPECT_NE(result.error.find("could not connect"), std::string::npos) << result.error;
+}
+
+TEST(SystemTransport, ATrickledAnswerEndsAtTheDeadline) {
+    LoopbackServer server;
+    server.QueueReply(kTrickledReply);
+    const TransportResult trickled =
+        OpenSystemTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_FALSE(trickled.reply.has_value());
+    EXPECT_EQ(trickled.error, DeadlineWords(kShortDeadline));
+
+    const TransportResult prompt = OpenSystemTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_TRUE(prompt.reply.has_value()) << prompt.error;
+}
+
+#endif  // _WIN32
 
 }  // namespace

@@ -7,6 +7,7 @@
 // its slowest case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
+#include "tools/host/observation.h"
 
 namespace reliability {
 namespace {
@@ -54,7 +56,22 @@ struct FaultCase {
     json fault;  // null: no fault, the request meets the service as it is
     Request request;
     Expected expected;
+    // For a request that gets no answer at all: the client's error in the
+    // trace line that says so. Null when an answer came, and no such line.
+    const char* noAnswer = nullptr;
 };
+
+// The module's trace lines that say a request of `typeName` got no answer.
+std::vector<std::string> NoAnswerLines(const std::string& typeName) {
+    std::vector<std::string> lines;
+    const std::string start = "KestroveGameAPI: the " + typeName + " request got no answer: ";
+    for (const std::string& line : host::ObservationLog::TraceLines()) {
+        if (line.starts_with(start)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -92,10 +109,10 @@ std::vector<FaultCase> FaultTable() {
     // clang-format off
     return {
         {"connection closed without an answer", {{"close", true}},
-         {37, {}, 30, 48}, {"Time", "", "", false}},
+         {37, {}, 30, 48}, {"Time", "", "", false}, "the answer could not be read"},
         // The client's read time-out is 5 seconds; the margin allows for a busy machine.
         {"delay past the read time-out", {{"delay_ms", 8000}},
-         {36, {}, 29, 46}, {"Friends", "", "", false}},
+         {36, {}, 29, 46}, {"Friends", "", "", false}, "a read timed out"},
         {"status 500 with JSON", {{"status", 500}, {"body", failedJson}},
          {14, {}, 9, 30}, {"ScoreTables", "false", "The service failed.", true}},
         {"status 500 without JSON",
@@ -111,7 +128,8 @@ std::vector<FaultCase> FaultTable() {
         {"status 500 with the service's own answer", {{"status", 500}},
          {3, {WideString(u"Alice")}, 1, 9, true}, {"FetchUsers", "true", "", true}},
         {"truncated body", {{"body", truncatedJson}, {"truncate_at", 100}},
-         {20, {WideString(u"k")}, 13, 42}, {"FetchData", "", "", false}},
+         {20, {WideString(u"k")}, 13, 42}, {"FetchData", "", "", false},
+         "the answer could not be read"},
         {"body of 50 MB", largeBody,
          {25, {WideString(u"k")}, 18, 42}, {"FetchData", "true", "", true, false}},
         {"body nested 100 000 deep", deepBody,
@@ -141,6 +159,7 @@ Reading ReadAnswer(ModuleGame& game, const Request& request, const Expected& exp
 
 TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
     LocalService service;
+    host::ObservationLog::Clear();
     ModuleGame game;
     const std::vector<FaultCase> table = FaultTable();
 
@@ -179,6 +198,26 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
                 << reading.whole.substr(0, 200);
         }
     }
+
+    // One trace line for each request that got no answer, saying why; none
+    // for the others. Cases may share a request type.
+    std::map<std::string, std::vector<const char*>> reasons;
+    for (const FaultCase& c : table) {
+        std::vector<const char*>& ofType = reasons[c.expected.typeName];
+        if (c.noAnswer != nullptr) {
+            ofType.push_back(c.noAnswer);
+        }
+    }
+    for (const auto& [typeName, expected] : reasons) {
+        SCOPED_TRACE(typeName);
+        const std::vector<std::string> lines = NoAnswerLines(typeName);
+        ASSERT_EQ(lines.size(), expected.size()) << testing::PrintToString(lines);
+        for (const char* reason : expected) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [reason](const std::string& line) {
+                return line.find(reason) != std::string::npos;
+            })) << reason;
+        }
+    }
     EXPECT_EQ(anyFinished, static_cast<int>(table.size()));
 
     // The values each kind reads: nothing where the answer has none.
@@ -206,6 +245,7 @@ TEST(FaultTable, EveryFaultDeliversOneAnswerAndTheGameGoesOn) {
 // With nothing listening on the service's port the connection is refused at
 // once: the answer is still delivered, once, without a body.
 TEST(FaultTable, ServerNotListening) {
+    host::ObservationLog::Clear();
     ModuleGame game;
     std::vector<Reading> readings;
     const Request request{37, {}, 30, 55};
@@ -229,6 +269,12 @@ TEST(FaultTable, ServerNotListening) {
     // two finished last: neither has anything to read.
     EXPECT_EQ(game.Expression(7).integer(), 0);
     EXPECT_EQ(Text(game.Expression(9, {std::int32_t{0}})), "");
+    // Each says why where the game's author can see it.
+    for (const char* typeName : {"Time", "FetchUsers"}) {
+        const std::vector<std::string> lines = NoAnswerLines(typeName);
+        ASSERT_EQ(lines.size(), 1u) << typeName;
+        EXPECT_NE(lines[0].find("could not connect to the server"), std::string::npos) << lines[0];
+    }
 }
 
 }  // namespace

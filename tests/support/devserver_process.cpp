@@ -17,7 +17,10 @@ std::vector<std::string> CommandLine(const std::string& program,
 }  // namespace
 
 int PortOf(const std::string& line) {
-    const std::size_t url = line.find("listening on http://");
+    std::size_t url = line.find("listening on http://");
+    if (url == std::string::npos) {
+        url = line.find("listening on https://");
+    }
     if (url == std::string::npos) {
         return 0;
     }

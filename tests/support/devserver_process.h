@@ -9,7 +9,7 @@
 
 namespace test_support {
 
-// The port of "... listening on http://HOST:PORT[ note]", kestrove-devserver's
+// The port of "... listening on http[s]://HOST:PORT[ note]", kestrove-devserver's
 // first line; 0 when there is none.
 int PortOf(const std::string& line);
 

@@ -11,18 +11,40 @@
 namespace test_support {
 
 struct LoopbackServer::Library {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
 };
 
-LoopbackServer::LoopbackServer() : library(std::make_unique<Library>()) {
-    httplib::Server& server = library->server;
+LoopbackServer::LoopbackServer() : LoopbackServer(Options{}) {}
+
+LoopbackServer::LoopbackServer(const Options& options) : library(std::make_unique<Library>()) {
+    if (options.tlsCertificate.empty()) {
+        library->server = std::make_unique<httplib::Server>();
+    } else {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        library->server = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(),
+                                                               options.tlsKey.c_str());
+        tls = true;
+        if (!library->server->is_valid())
+            throw std::runtime_error("loopback server: the TLS files cannot be used");
+#else
+        throw std::runtime_error("loopback server: no TLS in this build");
+#endif
+    }
+    httplib::Server& server = *library->server;
     // Held requests each keep a worker, so leave room for the others.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
-            const Reply reply = Answer(RecordedRequest{request.method, request.target});
+            const Reply reply = Answer(RecordedRequest{
+                request.method, request.target, {request.headers.begin(), request.headers.end()}});
             response.status = reply.status;
-            response.set_content(reply.body, reply.contentType.c_str());
+            for (const auto& [name, value] : reply.headers)
+                response.set_header(name.c_str(), value);
+            if (reply.trickle.count() > 0) {
+                Trickle(response, reply);
+            } else {
+                response.set_content(reply.body, reply.contentType.c_str());
+            }
             {
                 std::lock_guard lock(mutex);
                 ++answered;
@@ -30,7 +52,16 @@ LoopbackServer::LoopbackServer() : library(std::make_unique<Library>()) {
             changed.notify_all();
             return httplib::Server::HandlerResponse::Handled;
         });
-    port = server.bind_to_any_port("127.0.0.1");
+    if (options.port != 0) {
+        // A fixed port, which the server before may have left in TIME_WAIT.
+        server.set_socket_options([](socket_t socket) {
+            int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes),
+                       sizeof yes);
+        });
+    }
+    port = options.port == 0 ? server.bind_to_any_port("127.0.0.1")
+                             : (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1);
     if (port <= 0)
         throw std::runtime_error("loopback server: no port could be bound");
     listener = std::thread([&server] { server.listen_after_bind(); });
@@ -43,8 +74,12 @@ LoopbackServer::LoopbackServer() : library(std::make_unique<Library>()) {
 }
 
 LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
     Release();
-    library->server.stop();
+    library->server->stop();
     if (listener.joinable())
         listener.join();
 }
@@ -70,8 +105,22 @@ Reply LoopbackServer::Answer(const RecordedRequest& request) {
     return defaultReply;
 }
 
+void LoopbackServer::Trickle(httplib::Response& response, const Reply& reply) {
+    response.set_content_provider(
+        reply.body.size(), reply.contentType,
+        [this, body = reply.body, interval = reply.trickle](std::size_t offset, std::size_t,
+                                                            httplib::DataSink& sink) {
+            {
+                std::unique_lock lock(mutex);
+                if (changed.wait_for(lock, interval, [this] { return stopping; }))
+                    return false;
+            }
+            return sink.write(body.data() + offset, 1);
+        });
+}
+
 std::string LoopbackServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port);
+    return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port);
 }
 
 WideString LoopbackServer::WideBaseUrl() const {

@@ -19,7 +19,11 @@
 // Requests in flight: SetDelay() makes each reply wait before it is sent, and
 // Hold() keeps every request that arrives waiting until Release(); the
 // destructor releases held requests, finishes the ones in progress and stops.
-// All members may be called from any thread.
+// A reply with a `trickle` interval sends its body one byte per interval, as a
+// service that trickles does. All members may be called from any thread.
+//
+// Natively the server may speak TLS instead (LoopbackServer::Options), with a
+// certificate made by the test (tests/support/test_certificates.h).
 #pragma once
 
 #include <chrono>
@@ -30,36 +34,55 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
+
+namespace httplib {
+struct Response;
+}
 
 namespace test_support {
 
 struct RecordedRequest {
     std::string method;
     std::string target;
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 
 struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers{};  // besides the content's
+    // When not zero, the body (its length announced) goes out one byte per
+    // interval; it stops early when the client goes or the server stops.
+    std::chrono::milliseconds trickle{0};
 };
 
 class LoopbackServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
+    struct Options {
+        int port = 0;  // 0: any free port
+        // PEM files of the certificate (with its chain) and its key: HTTPS.
+        // Only where the server library has its TLS (native builds).
+        std::string tlsCertificate;
+        std::string tlsKey;
+    };
+
     // Listening when the constructor returns; throws std::runtime_error when no
-    // port could be bound.
+    // port could be bound, or when the TLS files cannot be used.
     LoopbackServer();
+    explicit LoopbackServer(const Options& options);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int Port() const { return port; }
-    // "http://127.0.0.1:" + port, the form of the object's base URL.
+    // "http://127.0.0.1:" + port (https:// with TLS), the form of the object's base URL.
     std::string BaseUrl() const;
     WideString WideBaseUrl() const;
 
@@ -83,11 +106,13 @@ public:
 
 private:
     Reply Answer(const RecordedRequest& request);
+    void Trickle(httplib::Response& response, const Reply& reply);
 
     struct Library;  // the server library's object, kept out of this header
     std::unique_ptr<Library> library;
     std::thread listener;
     int port = 0;
+    bool tls = false;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -98,6 +123,7 @@ private:
     Handler handler;
     std::chrono::milliseconds delay{0};
     bool held = false;
+    bool stopping = false;  // ends trickled replies
     std::size_t answered = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -95,8 +96,24 @@ void SendBody(httplib::Response& response, int status, std::shared_ptr<const Bod
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<httplib::Server> MakeServer(const std::optional<TlsFiles>& tls) {
+    if (!tls) {
+        return std::make_unique<SocketTrackingServer>();
+    }
+    auto server = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
+    if (!server->is_valid()) {
+        throw std::runtime_error("the certificate " + tls->certificate + " and the key " +
+                                 tls->key + " cannot be used together for TLS");
+    }
+    return server;
+}
+
+}  // namespace
+
 DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
-                     ConsoleLog* console)
+                     ConsoleLog* console, const std::optional<TlsFiles>& tls)
     : store_(store),
       clock_(clock),
       log_(console
@@ -104,13 +121,14 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
                      console->Write(number, entry);
                  })
                : RequestLog::Announce()),
-      devEndpoints_(DevTools{store_, clock_, log_, faults_, facts}) {
-    http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    http_.set_socket_options(ExclusivePortOptions);
+      devEndpoints_(DevTools{store_, clock_, log_, faults_, facts}),
+      http_(MakeServer(tls)) {
+    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http_->set_socket_options(ExclusivePortOptions);
 
     // The API is served before the library's routing, whose regular
     // expressions would recurse once per character on a long path.
-    http_.set_pre_routing_handler(
+    http_->set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             if (!request.target.starts_with("/api/") ||
                 (request.method != "GET" && request.method != "HEAD")) {
@@ -119,22 +137,22 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
             AnswerApi(request, response);
             return httplib::Server::HandlerResponse::Handled;
         });
-    http_.set_error_handler(httplib::Server::HandlerWithResponse(
+    http_->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request& request, httplib::Response& response) {
             return AnswerLibraryRefusal(request, response);
         }));
-    devEndpoints_.RegisterBodyRoutes(http_);
+    devEndpoints_.RegisterBodyRoutes(*http_);
 }
 
 int DevServer::Bind(const std::string& host, int port) {
     if (port == 0) {
-        return http_.bind_to_any_port(host);
+        return http_->bind_to_any_port(host);
     }
-    return http_.bind_to_port(host, port) ? port : -1;
+    return http_->bind_to_port(host, port) ? port : -1;
 }
 
 bool DevServer::Serve() {
-    const bool served = http_.listen_after_bind();
+    const bool served = http_->listen_after_bind();
     serveEnded_ = true;
     return served;
 }
@@ -147,10 +165,10 @@ void DevServer::Stop() {
     stopSignal_.notify_all();
     // The library ignores a stop that comes before its listening loop has
     // started, and a signal may come that early, right after the address line.
-    while (!http_.is_running() && !serveEnded_) {
+    while (!http_->is_running() && !serveEnded_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    http_.stop();
+    http_->stop();
 }
 
 void DevServer::WaitUnlessStopping(std::chrono::milliseconds delay) {
@@ -169,7 +187,7 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
         if (fault && fault->closeConnection) {
             entry.status = 0;
             log_.Add(std::move(entry));
-            SocketTrackingServer::AbortCurrentConnection();
+            SocketTrackingServer::AbortConnection(request);
             response.status = 200;  // never reaches the client
             return;
         }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "tools/devserver/console_log.h"
@@ -20,11 +21,19 @@
 
 namespace kestrove::devserver {
 
+// The certificate (PEM, with its chain) and private key of a server that speaks TLS.
+struct TlsFiles {
+    std::string certificate;
+    std::string key;
+};
+
 class DevServer {
 public:
-    // `console`, when given, gets a line per request; `facts` must outlive the server.
+    // `console`, when given, gets a line per request; `facts` must outlive the
+    // server. With `tls` it serves HTTPS; throws std::runtime_error when the
+    // files cannot be used.
     DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
-              ConsoleLog* console);
+              ConsoleLog* console, const std::optional<TlsFiles>& tls = std::nullopt);
 
     // Binds the listening socket; returns the port, or -1 when it cannot.
     // Unlike the library's default, another process listening on the same
@@ -49,7 +58,7 @@ private:
     RequestLog log_;
     FaultQueue faults_;
     DevEndpoints devEndpoints_;
-    SocketTrackingServer http_;
+    std::unique_ptr<httplib::Server> http_;  // a SocketTrackingServer, or an SSLServer
 
     std::mutex stopMutex_;  // guards stopping_
     std::condition_variable stopSignal_;

@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
         if (!options.quiet) {
             console.emplace(STDOUT_FILENO);
         }
-        DevServer server(store, clock, facts, console ? &*console : nullptr);
+        std::optional<TlsFiles> tls;
+        if (options.tlsCertificate) {
+            tls = TlsFiles{*options.tlsCertificate, *options.tlsKey};
+        }
+        DevServer server(store, clock, facts, console ? &*console : nullptr, tls);
 
         const int port = server.Bind(options.host, options.port);
         if (port < 0) {
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
             }
             return 1;
         }
-        facts.address = DefaultBaseUrl(options.host, port);
+        facts.address = DefaultBaseUrl(options.host, port, tls.has_value());
         facts.baseUrl = options.baseUrl.value_or(facts.address);
         server.SetBaseUrl(facts.baseUrl);
         std::cout << "kestrove-devserver listening on " << facts.address;

@@ -32,8 +32,18 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
     app.add_option("--base-url", options.baseUrl,
                    "the base URL that clients sign requests with (default http://HOST:PORT)");
     app.add_flag("--quiet", options.quiet, "print no line per request");
+    CLI::Option* certificate =
+        app.add_option("--tls-cert", options.tlsCertificate,
+                       "serve HTTPS with this certificate (PEM, with its chain)")
+            ->check(CLI::ExistingFile);
+    CLI::Option* key = app.add_option("--tls-key", options.tlsKey,
+                                      "the private key (PEM) of the --tls-cert certificate")
+                           ->check(CLI::ExistingFile);
+    certificate->needs(key);
+    key->needs(certificate);
     app.footer(
-        "Open http://HOST:PORT/_dev/ in a browser to watch the requests and the store.\n"
+        "Open http://HOST:PORT/_dev/ (https:// with --tls-cert) in a browser to watch the "
+        "requests and the store.\n"
         "tools/devserver/README.md describes the requests, the seed and the /_dev/ endpoints.");
 
     try {
@@ -56,7 +66,7 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
     return options;
 }
 
-std::string DefaultBaseUrl(const std::string& host, int port) {
+std::string DefaultBaseUrl(const std::string& host, int port, bool tls) {
     std::string shown = host;
     // A wildcard address is no address to send requests to; loopback reaches it.
     if (shown.empty() || shown == "0.0.0.0") {
@@ -67,7 +77,7 @@ std::string DefaultBaseUrl(const std::string& host, int port) {
     if (shown.find(':') != std::string::npos) {
         shown = "[" + shown + "]";
     }
-    return "http://" + shown + ":" + std::to_string(port);
+    return (tls ? "https://" : "http://") + shown + ":" + std::to_string(port);
 }
 
 }  // namespace kestrove::devserver

@@ -14,8 +14,11 @@ struct ServerOptions {
     bool inMemory = false;
     std::optional<std::string> seedPath;
     bool reseed = false;                 // replace what the store holds by the seed
-    std::optional<std::string> baseUrl;  // default: "http://" host ":" the port listened on
+    std::optional<std::string> baseUrl;  // default: scheme "://" host ":" the port listened on
     bool quiet = false;                  // no console line per request
+    // HTTPS with this certificate (PEM, with its chain) and private key; both or neither.
+    std::optional<std::string> tlsCertificate;
+    std::optional<std::string> tlsKey;
 };
 
 // The command line's own answer, which ends the program: --help or --version
@@ -32,6 +35,6 @@ public:
 ServerOptions ParseServerOptions(int argc, const char* const* argv);
 
 // The base URL that clients sign with when --base-url is not given.
-std::string DefaultBaseUrl(const std::string& host, int port);
+std::string DefaultBaseUrl(const std::string& host, int port, bool tls = false);
 
 }  // namespace kestrove::devserver

@@ -9,8 +9,10 @@ thread_local socket_t currentSocket = INVALID_SOCKET;
 
 }  // namespace
 
-void SocketTrackingServer::AbortCurrentConnection() {
-    if (currentSocket != INVALID_SOCKET) {
+void SocketTrackingServer::AbortConnection(const httplib::Request& request) {
+    if (request.ssl != nullptr) {
+        httplib::detail::shutdown_socket(SSL_get_fd(request.ssl));
+    } else if (currentSocket != INVALID_SOCKET) {
         httplib::detail::shutdown_socket(currentSocket);
     }
 }

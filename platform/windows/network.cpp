@@ -1,0 +1,525 @@
+// winsock2.h must come before windows.h, which would bring the old winsock.h
+// (a block of its own, so that sorting keeps the order).
+#include <winsock2.h>
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/network.h"
+
+namespace platform {
+
+// --- SocketStopper --------------------------------------------------------------------
+
+SocketStopper::~SocketStopper() {
+    std::lock_guard lock(mutex);
+    Release();
+}
+
+void SocketStopper::Release() {
+    if (tracking) {
+        closesocket(static_cast<SOCKET>(own));
+        tracking = false;
+    }
+}
+
+void SocketStopper::Track(std::uintptr_t socket) {
+    std::lock_guard lock(mutex);
+    Release();
+    // A second descriptor of the same socket, for this process: shutting it
+    // down shuts the socket down, and closing it leaves the library's open.
+    WSAPROTOCOL_INFOW info;
+    SOCKET copy = INVALID_SOCKET;
+    if (WSADuplicateSocketW(static_cast<SOCKET>(socket), GetCurrentProcessId(), &info) == 0) {
+        copy = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                          WSA_FLAG_OVERLAPPED);
+    }
+    if (copy == INVALID_SOCKET) {
+        if (stopped) {
+            shutdown(static_cast<SOCKET>(socket), SD_BOTH);
+        }
+        return;
+    }
+    own = static_cast<std::uintptr_t>(copy);
+    tracking = true;
+    if (stopped) {
+        shutdown(copy, SD_BOTH);
+    }
+}
+
+void SocketStopper::Stop() {
+    std::lock_guard lock(mutex);
+    stopped = true;
+    if (tracking) {
+        shutdown(static_cast<SOCKET>(own), SD_BOTH);
+    }
+}
+
+bool SocketStopper::Stopped() const {
+    std::lock_guard lock(mutex);
+    return stopped;
+}
+
+// Windows raises no signal for a broken connection.
+QuietBrokenPipes::QuietBrokenPipes() = default;
+QuietBrokenPipes::~QuietBrokenPipes() = default;
+
+// --- SystemHttpGet: WinHTTP ----------------------------------------------------------------
+//
+// WinHTTP runs asynchronously here, so that this thread waits for each step
+// with the exchange's deadline and can end the exchange when it has passed:
+// closing the request handle cancels what is pending, and the handle's last
+// callback (HANDLE_CLOSING) says when nothing will touch the exchange's state
+// again. A synchronous request could only be cancelled from another thread,
+// racing its handle's reuse.
+
+namespace {
+
+constexpr DWORD kReadChunk = 64 * 1024;
+// How long to wait for the request handle's last callback after closing it.
+// It comes at once; should it never come, the state it could still write to
+// is left alone rather than freed.
+constexpr DWORD kClosingWaitMs = 60 * 1000;
+
+// What the callbacks of one request report to the thread waiting for them.
+struct Exchange {
+    Exchange()
+        : completed(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          closed(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          buffer(kReadChunk) {}
+    ~Exchange() {
+        if (completed != nullptr) {
+            CloseHandle(completed);
+        }
+        if (closed != nullptr) {
+            CloseHandle(closed);
+        }
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    HANDLE completed;  // auto-reset: an operation completed or failed
+    HANDLE closed;     // manual-reset: the request handle's last callback has run
+
+    std::mutex mutex;  // guards the fields below
+    DWORD status = 0;  // the completion last reported
+    DWORD error = 0;   // of a failed operation
+    DWORD secureFailure = 0;
+    DWORD amount = 0;  // bytes available, or read
+
+    std::vector<char> buffer;  // WinHttpReadData writes here
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                       DWORD length) {
+    auto* exchange = reinterpret_cast<Exchange*>(context);
+    if (exchange == nullptr) {
+        return;
+    }
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+        // The last touch: the waiting thread may free the exchange right after.
+        SetEvent(exchange->closed);
+        return;
+    }
+    {
+        std::lock_guard lock(exchange->mutex);
+        switch (status) {
+            case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+                // Comes before the failure itself and says what was wrong.
+                if (information != nullptr && length >= sizeof(DWORD)) {
+                    exchange->secureFailure |= *static_cast<const DWORD*>(information);
+                }
+                return;
+            case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+                exchange->error = information != nullptr
+                                      ? static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError
+                                      : ERROR_WINHTTP_INTERNAL_ERROR;
+                break;
+            case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+                exchange->amount =
+                    information != nullptr ? *static_cast<const DWORD*>(information) : 0;
+                break;
+            case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+                exchange->amount = length;
+                break;
+            case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+            case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+                break;
+            default:
+                return;
+        }
+        exchange->status = status;
+    }
+    SetEvent(exchange->completed);
+}
+
+std::string SecureFailureWords(DWORD flags) {
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID) {
+        return "the server's certificate is not for this host name";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID) {
+        return "the server's certificate has expired or is not valid yet";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA) {
+        return "the server's certificate is not signed by a trusted authority";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED) {
+        return "the server's certificate has been revoked";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE) {
+        return "the server's certificate is not for a server";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT) {
+        return "the server's certificate is invalid";
+    }
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED) {
+        return "the revocation of the server's certificate could not be checked";
+    }
+    return "the secure connection could not be made";
+}
+
+std::string ErrorWords(DWORD error, DWORD secureFailure) {
+    std::string words;
+    switch (error) {
+        case ERROR_WINHTTP_TIMEOUT:
+            words = "the operation timed out";
+            break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            words = "the server's name could not be resolved";
+            break;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            words = "could not connect to the server";
+            break;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            words = "the connection was closed or reset";
+            break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            words = "the server's answer is not HTTP";
+            break;
+        case ERROR_WINHTTP_OPERATION_CANCELLED:
+            words = "the request was cancelled";
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID);
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID);
+            break;
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA);
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED);
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE);
+            break;
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT);
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+            words = SecureFailureWords(WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED);
+            break;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            words = SecureFailureWords(secureFailure);
+            break;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            words = "out of memory";
+            break;
+        default:
+            words = "the request failed";
+            break;
+    }
+    return words + " (WinHTTP error " + std::to_string(error) + ")";
+}
+
+// Host names and targets are ASCII here (the target is escaped before it comes).
+std::wstring Widen(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text) {
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    }
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t c : text) {
+        narrow.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    }
+    return narrow;
+}
+
+DWORD Milliseconds(std::chrono::milliseconds span) {
+    return static_cast<DWORD>(std::clamp<long long>(span.count(), 0, 0x7FFFFFFF));
+}
+
+struct InternetHandle {
+    explicit InternetHandle(HINTERNET handle) : handle(handle) {}
+    ~InternetHandle() {
+        if (handle != nullptr) {
+            WinHttpCloseHandle(handle);
+        }
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    HINTERNET handle;
+};
+
+// The request handle with its callbacks' state. Closing it waits for the last
+// callback before the state goes.
+class AsyncRequest {
+public:
+    explicit AsyncRequest(HINTERNET connection, const SystemHttpRequest& request)
+        : exchange(std::make_unique<Exchange>()) {
+        if (exchange->completed == nullptr || exchange->closed == nullptr) {
+            error = GetLastError();
+            return;
+        }
+        DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+        if (request.secure) {
+            flags |= WINHTTP_FLAG_SECURE;
+        }
+        handle = WinHttpOpenRequest(connection, L"GET", Widen(request.target).c_str(), nullptr,
+                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+        if (handle == nullptr) {
+            error = GetLastError();
+            return;
+        }
+        DWORD features = WINHTTP_DISABLE_KEEP_ALIVE | WINHTTP_DISABLE_REDIRECTS |
+                         WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange.get());
+        if (!WinHttpSetTimeouts(handle, 0, static_cast<int>(Milliseconds(request.connectTimeout)),
+                                static_cast<int>(Milliseconds(request.sendTimeout)),
+                                static_cast<int>(Milliseconds(request.receiveTimeout))) ||
+            !WinHttpSetOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features) ||
+            !WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+            error = GetLastError();
+            return;
+        }
+        const DWORD notifications = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                                    WINHTTP_CALLBACK_FLAG_SECURE_FAILURE |
+                                    WINHTTP_CALLBACK_FLAG_HANDLES;
+        if (WinHttpSetStatusCallback(handle, OnStatus, notifications, 0) ==
+            WINHTTP_INVALID_STATUS_CALLBACK) {
+            error = GetLastError();
+            return;
+        }
+        callbacks = true;
+    }
+
+    ~AsyncRequest() {
+        if (handle == nullptr) {
+            return;
+        }
+        WinHttpCloseHandle(handle);
+        if (callbacks && WaitForSingleObject(exchange->closed, kClosingWaitMs) != WAIT_OBJECT_0) {
+            // A callback may still come and write to the exchange: keep it.
+            exchange.release();
+        }
+    }
+    AsyncRequest(const AsyncRequest&) = delete;
+    AsyncRequest& operator=(const AsyncRequest&) = delete;
+
+    bool Usable() const { return callbacks; }
+    HINTERNET Handle() const { return handle; }
+    Exchange& State() { return *exchange; }
+    DWORD OpenError() const { return error; }
+
+private:
+    std::unique_ptr<Exchange> exchange;
+    HINTERNET handle = nullptr;
+    bool callbacks = false;
+    DWORD error = 0;
+};
+
+enum class Step { Done, Failed, Overdue };
+
+// Waits until the operation just started reports `expected`, fails, or the
+// deadline passes.
+Step Await(Exchange& exchange, DWORD expected, std::chrono::steady_clock::time_point deadline,
+           DWORD& error) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return Step::Overdue;
+        }
+        const DWORD waited =
+            WaitForSingleObject(exchange.completed, std::min<DWORD>(Milliseconds(left), 60000));
+        if (waited == WAIT_TIMEOUT) {
+            continue;
+        }
+        if (waited != WAIT_OBJECT_0) {
+            error = GetLastError();
+            return Step::Failed;
+        }
+        std::lock_guard lock(exchange.mutex);
+        if (exchange.status == expected) {
+            return Step::Done;
+        }
+        if (exchange.status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+            error = exchange.error;
+            return Step::Failed;
+        }
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> ReplyHeaders(HINTERNET request) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
+        return headers;
+    }
+    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                             raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+        return headers;
+    }
+    raw.resize(size / sizeof(wchar_t));
+    const std::string text = Narrow(raw);
+    // The status line first, then one "Name: value" a line.
+    std::size_t start = text.find("\r\n");
+    while (start != std::string::npos) {
+        start += 2;
+        const std::size_t end = text.find("\r\n", start);
+        const std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            headers.emplace_back(line.substr(0, colon),
+                                 value == std::string::npos ? "" : line.substr(value));
+        }
+        start = end;
+    }
+    return headers;
+}
+
+SystemHttpResult RunExchange(const SystemHttpRequest& request) {
+    SystemHttpResult result;
+    auto fail = [&result](DWORD error, DWORD secureFailure = 0) {
+        result.reply.reset();
+        result.error = ErrorWords(error, secureFailure);
+        return result;
+    };
+    // No proxy, as the HTTP library has none; the system's proxy settings
+    // would be configuration read from the registry.
+    InternetHandle session(WinHttpOpen(L"KestroveGameAPI", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                       WINHTTP_FLAG_ASYNC));
+    if (session.handle == nullptr) {
+        return fail(GetLastError());
+    }
+    InternetHandle connection(WinHttpConnect(session.handle, Widen(request.host).c_str(),
+                                             static_cast<INTERNET_PORT>(request.port), 0));
+    if (connection.handle == nullptr) {
+        return fail(GetLastError());
+    }
+    AsyncRequest call(connection.handle, request);
+    if (!call.Usable()) {
+        return fail(call.OpenError());
+    }
+    Exchange& state = call.State();
+    const auto failed = [&](DWORD error) {
+        std::lock_guard lock(state.mutex);
+        return fail(error, state.secureFailure);
+    };
+    const auto overdue = [&result] {
+        result.reply.reset();
+        result.overdue = true;
+        result.error = "no answer before the deadline";
+        return result;
+    };
+    auto step = [&](BOOL started, DWORD expected, DWORD& error) {
+        if (!started) {
+            error = GetLastError();
+            return Step::Failed;
+        }
+        return Await(state, expected, request.deadline, error);
+    };
+
+    DWORD error = 0;
+    Step outcome =
+        step(WinHttpSendRequest(call.Handle(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                WINHTTP_NO_REQUEST_DATA, 0, 0, reinterpret_cast<DWORD_PTR>(&state)),
+             WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, error);
+    if (outcome == Step::Done) {
+        outcome = step(WinHttpReceiveResponse(call.Handle(), nullptr),
+                       WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, error);
+    }
+    if (outcome == Step::Overdue) {
+        return overdue();
+    }
+    if (outcome == Step::Failed) {
+        return failed(error);
+    }
+
+    SystemHttpReply reply;
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(call.Handle(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return failed(GetLastError());
+    }
+    reply.status = static_cast<int>(status);
+    reply.headers = ReplyHeaders(call.Handle());
+    for (;;) {
+        outcome = step(WinHttpQueryDataAvailable(call.Handle(), nullptr),
+                       WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, error);
+        DWORD available = 0;
+        if (outcome == Step::Done) {
+            std::lock_guard lock(state.mutex);
+            available = std::min(state.amount, kReadChunk);
+        }
+        if (outcome == Step::Done && available == 0) {
+            break;  // the whole body has come
+        }
+        if (outcome == Step::Done) {
+            outcome = step(WinHttpReadData(call.Handle(), state.buffer.data(), available, nullptr),
+                           WINHTTP_CALLBACK_STATUS_READ_COMPLETE, error);
+        }
+        if (outcome == Step::Overdue) {
+            return overdue();
+        }
+        if (outcome == Step::Failed) {
+            return failed(error);
+        }
+        std::lock_guard lock(state.mutex);
+        if (state.amount == 0) {
+            break;
+        }
+        reply.body.append(state.buffer.data(), std::min<DWORD>(state.amount, available));
+    }
+    result.reply = std::move(reply);
+    return result;
+}
+
+}  // namespace
+
+SystemHttpResult SystemHttpGet(const SystemHttpRequest& request) {
+    try {
+        return RunExchange(request);
+    } catch (const std::exception& error) {
+        // Out of memory while the body grows: no reply to hand on.
+        SystemHttpResult result;
+        result.error = error.what();
+        return result;
+    }
+}
+
+}  // namespace platform
