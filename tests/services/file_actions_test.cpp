@@ -212,7 +212,7 @@ TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
     Extension& ext = *service.ext;
     std::atomic<bool> done{false};
     std::thread signIns([&] {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             ConfigSnapshot config;
             RequestArguments fromFile;
             StoreCredentialsFileIdentity(ext, requests::kAuthenticateFromFile, config, fromFile);
@@ -221,14 +221,17 @@ TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
         }
         done = true;
     });
+    const WideString fileUser = WIDE("file-user");
+    const WideString fileToken = WIDE("file-token");
+    const WideString givenUser = WIDE("given-user");
+    const WideString givenToken = WIDE("given-token");
     int mixed = 0;
     while (!done) {
         const ConfigSnapshot config = ext.Config();
-        const std::string pair =
-            Utf8(config.username.c_str()) + "|" + Utf8(config.userToken.c_str());
-        if (pair != "|" && pair != "file-user|file-token" && pair != "given-user|given-token") {
-            ++mixed;
-        }
+        const bool fromFile = config.username == fileUser && config.userToken == fileToken;
+        const bool given = config.username == givenUser && config.userToken == givenToken;
+        const bool none = config.username.empty() && config.userToken.empty();
+        mixed += fromFile || given || none ? 0 : 1;
     }
     signIns.join();
     EXPECT_EQ(mixed, 0);
