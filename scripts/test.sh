@@ -38,7 +38,8 @@ scripts/fuzz.sh 60
 # time is looked at (scripts/bench.sh measures).
 echo "== build/bench"
 scripts/bench.sh --smoke
-run_flavour build/asan -DKESTROVE_SANITIZE=address "${debug[@]}"
+# One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
+run_flavour build/asan -DKESTROVE_SANITIZE=address,undefined "${debug[@]}"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet.
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
     "-DKESTROVE_TEST_DIRS=extension;services;host;e2e;load"

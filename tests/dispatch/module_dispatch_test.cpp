@@ -50,7 +50,7 @@ TEST_F(ModuleDispatch, TextReachesTheMemberDirectlyOrThroughTheRoutine) {
     fusion::ObjectRecord* object = Started({});
     Module().Action(object, 39, {WideString(WIDE("a/b"))});
     EXPECT_EQ(Runtime().paramRoutineCalls(), 0);
-    EXPECT_EQ(Module().Expression(object, 57).utf8(), "a%2Fb");
+    EXPECT_EQ(Module().Expression(object, 57).utf8(), "a/b");
     Module().Action(object, 32,
                     {WideString(WIDE("k")), WideString(WIDE("no-such-kestrove-file")),
                      WideString(WIDE("add"))});

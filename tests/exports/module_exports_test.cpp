@@ -125,14 +125,14 @@ TEST_F(Exports, TwoInstancesShareTheLinksButNotTheirSettings) {
     fusion::ObjectRecord* first = Module().CreateInstance("game one", "key/1");
     fusion::ObjectRecord* second = Module().CreateInstance("game two", "key/2");
     ASSERT_NE(first->extension, second->extension);
-    // Properties are stored as typed; only the setter action encodes.
+    // Properties are stored as typed; only the game ID's setter action encodes.
     EXPECT_EQ(Module().Expression(first, 56).utf8(), "game one");
     EXPECT_EQ(Module().Expression(second, 57).utf8(), "key/2");
     Module().Action(first, 38, {WideString(WIDE("new id"))});
     Module().Action(second, 39, {WideString(WIDE("a/b"))});
     EXPECT_EQ(Module().Expression(first, 56).utf8(), "new+id");
     EXPECT_EQ(Module().Expression(second, 56).utf8(), "game two");
-    EXPECT_EQ(Module().Expression(second, 57).utf8(), "a%2Fb");
+    EXPECT_EQ(Module().Expression(second, 57).utf8(), "a/b");
     EXPECT_EQ(Module().Expression(first, 57).utf8(), "key/1");
     EXPECT_EQ(host::ObservationLog::Boxes(), Boxes{});  // nothing fell back to an unlinked handler
 }

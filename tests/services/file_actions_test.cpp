@@ -1,6 +1,8 @@
 // Actions that read files on their request thread: authentication from the
 // credentials file (action 1) and data-store values from files (actions 30 to 35).
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -84,6 +86,7 @@ protected:
 
 // A file that reads as `bytes` and then as zero bytes up to 64 GB, without
 // taking that room on disk: only a reader that stops in time gets through it.
+// (POSIX only: Windows would write every zero byte out.)
 void WriteHuge(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     std::filesystem::resize_file(path, std::uintmax_t{1} << 36);
@@ -173,6 +176,9 @@ TEST_F(CredentialsAction, EmptyFileKeepsBothValues) {
 // Only the first three lines are used, and only they are read: the sign-in
 // takes them from a huge file, and ignores a FIFO, without waiting on either.
 TEST_F(CredentialsAction, ReadsOnlyWhatItUses) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sparse files and FIFOs are POSIX's";
+#else
     WriteHuge(directory / ".ks-credentials", "x\nAnn\ntok\n");
     HostedService service;
     {
@@ -190,6 +196,7 @@ TEST_F(CredentialsAction, ReadsOnlyWhatItUses) {
         ASSERT_TRUE(service.AwaitCondition(0, 2));
     }
     EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann&user_token=tok"s);
+#endif
 }
 
 // Three lines that do not end within the bound are no credentials: the file
@@ -212,7 +219,7 @@ TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
     Extension& ext = *service.ext;
     std::atomic<bool> done{false};
     std::thread signIns([&] {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             ConfigSnapshot config;
             RequestArguments fromFile;
             StoreCredentialsFileIdentity(ext, requests::kAuthenticateFromFile, config, fromFile);
@@ -221,14 +228,17 @@ TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
         }
         done = true;
     });
+    const WideString fileUser = WIDE("file-user");
+    const WideString fileToken = WIDE("file-token");
+    const WideString givenUser = WIDE("given-user");
+    const WideString givenToken = WIDE("given-token");
     int mixed = 0;
     while (!done) {
         const ConfigSnapshot config = ext.Config();
-        const std::string pair =
-            Utf8(config.username.c_str()) + "|" + Utf8(config.userToken.c_str());
-        if (pair != "|" && pair != "file-user|file-token" && pair != "given-user|given-token") {
-            ++mixed;
-        }
+        const bool fromFile = config.username == fileUser && config.userToken == fileToken;
+        const bool given = config.username == givenUser && config.userToken == givenToken;
+        const bool none = config.username.empty() && config.userToken.empty();
+        mixed += fromFile || given || none ? 0 : 1;
     }
     signIns.join();
     EXPECT_EQ(mixed, 0);
@@ -357,6 +367,7 @@ TEST_F(FileActions, MissingFileWritesTheErrorLineOnly) {
 struct UnreadableCase {
     const char* name;
     std::function<std::string(const std::filesystem::path& directory)> make;  // the path
+    const char* why;  // as the trace line gives it
 };
 
 class UnreadableFile : public InScratchDirectory,
@@ -378,7 +389,7 @@ TEST_P(UnreadableFile, CountsAsOneThatCannotBeOpened) {
     EXPECT_EQ(TraceLines(), std::vector<std::string>{
                                 "KestroveGameAPI: action 31 (SetGameDataFromFile) sent nothing: "
                                 "the file \"" +
-                                path + "\" is not a regular file.\n"});
+                                path + "\" " + GetParam().why + ".\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -389,21 +400,37 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::filesystem::path& directory) {
                            std::filesystem::create_directory(directory / "a-directory");
                            return (directory / "a-directory").string();
-                       }},
+                       },
+#ifdef _WIN32
+                       // A directory does not open as a file at all there.
+                       "cannot be opened"},
+#else
+                       "is not a regular file"},
+#endif
+#ifndef _WIN32
         // Would wait for a writer.
         UnreadableCase{"FifoWithoutWriter",
                        [](const std::filesystem::path& directory) {
                            const std::string path = (directory / "a-fifo").string();
                            EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
                            return path;
-                       }},
+                       },
+                       "is not a regular file"},
         // Would be read without end.
-        UnreadableCase{"Device", [](const std::filesystem::path&) { return "/dev/zero"s; }}),
+        UnreadableCase{"Device", [](const std::filesystem::path&) { return "/dev/zero"s; },
+                       "is not a regular file"}),
+#else
+        UnreadableCase{"Device", [](const std::filesystem::path&) { return "NUL"s; },
+                       "is not a regular file"}),
+#endif
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // Reading stops once nothing more could be sent: at the first zero byte, or
 // past the limit, however long the file.
 TEST_F(FileActions, AHugeFileIsReadOnlyAsFarAsItCouldBeSent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sparse files are POSIX's here";
+#endif
     WriteHuge(directory / "zero-after-two.bin", "ab");
     WriteHuge(directory / "long.txt", std::string(600000, 'a'));
     HostedService service;
