@@ -65,7 +65,16 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
     // ...then a thousand fetches: each answer's value names the request it
     // belongs to, so every value must come exactly once.
     std::map<std::string, int> fetched;
-    game.On(kFetchCondition, [&] { fetched[Text(game.Expression(kGetData))] += 1; });
+    std::vector<std::string> failedFetches;  // what came instead of a value, to tell why
+    game.On(kFetchCondition, [&] {
+        const std::string value = Text(game.Expression(kGetData));
+        fetched[value] += 1;
+        if (value.rfind("value-of-request-", 0) != 0) {
+            failedFetches.push_back("success \"" + Text(game.Expression(kGetSuccess)) +
+                                    "\", message \"" + Text(game.Expression(3)) + "\", data \"" +
+                                    value + "\"");
+        }
+    });
     game.Frame([&] {
         for (int i = 0; i < kRequests; ++i) {
             game.Action(kFetchGameData, {Wide(Key(i))});
@@ -79,6 +88,7 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
         << " of " << kRequests << " fetches answered";
     game.RunFramesFor(std::chrono::milliseconds(200));
     EXPECT_EQ(game.Generated(kFetchCondition), kRequests);
+    EXPECT_EQ(failedFetches, std::vector<std::string>{});
     EXPECT_EQ(fetched.size(), static_cast<std::size_t>(kRequests));
     for (int i = 0; i < kRequests; ++i) {
         EXPECT_EQ(fetched[Value(i)], 1) << Value(i);
