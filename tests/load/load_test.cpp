@@ -17,6 +17,7 @@
 #include "tests/faults/module_game.h"
 #include "tests/load/process_figures.h"
 #include "tests/load/stored_keys.h"
+#include "tools/host/observation.h"
 
 namespace reliability {
 namespace {
@@ -31,6 +32,18 @@ void Report(const std::string& what, const ModuleGame& game) {
               << LiveThreadCount() << std::endl;
     testing::Test::RecordProperty(what + ": longest frame (ms)", std::to_string(longestFrameMs));
     testing::Test::RecordProperty(what + ": peak resident memory (MB)", std::to_string(peakMb));
+}
+
+// The module's own words for requests that brought no answer.
+std::string WhyRequestsFailed() {
+    std::string why;
+    for (const std::string& line : host::ObservationLog::TraceLines()) {
+        if (line.find("got no answer") != std::string::npos ||
+            line.find("was not sent") != std::string::npos) {
+            why += line;
+        }
+    }
+    return why;
 }
 
 TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
@@ -88,7 +101,7 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
         << " of " << kRequests << " fetches answered";
     game.RunFramesFor(std::chrono::milliseconds(200));
     EXPECT_EQ(game.Generated(kFetchCondition), kRequests);
-    EXPECT_EQ(failedFetches, std::vector<std::string>{});
+    EXPECT_EQ(failedFetches, std::vector<std::string>{}) << WhyRequestsFailed();
     EXPECT_EQ(fetched.size(), static_cast<std::size_t>(kRequests));
     for (int i = 0; i < kRequests; ++i) {
         EXPECT_EQ(fetched[Value(i)], 1) << Value(i);
