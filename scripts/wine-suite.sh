@@ -6,7 +6,10 @@
 #      on loopback, each transcript equal to the expected one the native tests also read;
 #   2. the module's Windows paths, files, boxes and trace lines, each compared with what the
 #      native build gives for the same case;
-#   3. the GoogleTest programs built with the cross compiler, through CTest.
+#   3. the same games over TLS (the module built for https://, with WinHTTP) against the
+#      devserver serving TLS with a certificate made for the run, and certificates that must
+#      be refused;
+#   4. the GoogleTest programs built with the cross compiler, through CTest.
 #   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
 #                                                kestrove-host and kestrove-devserver)
 # Where Wine cannot run it says why in one line and skips, or fails when CI is set.
@@ -50,10 +53,7 @@ work=$(mktemp -d)
 devserver_pid=
 export WINEPREFIX=$root/build/windows/wine-prefix
 cleanup() {
-    if [[ -n $devserver_pid ]]; then
-        kill -TERM "$devserver_pid" 2>/dev/null
-        wait "$devserver_pid" 2>/dev/null
-    fi
+    stop_service
     timeout 60 wineserver -k >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -111,24 +111,52 @@ windows_path() {
     printf 'Z:%s' "${absolute//\//\\}"
 }
 
-# One local service for every game, set back to its seed before each.
-"$devserver" --memory --seed "$seed" --host 127.0.0.1 --port "$port" \
-    --base-url "http://127.0.0.1:$port" >"$work/devserver.log" 2>&1 &
-devserver_pid=$!
-for _ in $(seq 100); do
-    grep -q 'listening on' "$work/devserver.log" && break
-    sleep 0.1
-done
-grep -q 'listening on' "$work/devserver.log" || {
-    cat "$work/devserver.log"
-    echo "windows: FAIL: kestrove-devserver did not come up on 127.0.0.1:$port (is the port taken?)"
-    exit 1
+# The local service on the test port, in memory with the demo seed: start_service BASE_URL
+# [ARGS...] starts it (stopping the one before), service_call METHOD PATH asks it; it is set
+# back to its seed before each game. Over TLS, the authority in $service_ca is trusted;
+# "unchecked" reads a service whose certificate the module is meant to refuse.
+service_url=
+service_ca=
+start_service() {
+    stop_service
+    service_url=$1
+    shift
+    "$devserver" --memory --seed "$seed" --host 127.0.0.1 --port "$port" \
+        --base-url "$service_url" "$@" >"$work/devserver.log" 2>&1 &
+    devserver_pid=$!
+    for _ in $(seq 100); do
+        grep -q 'listening on' "$work/devserver.log" && break
+        sleep 0.1
+    done
+    grep -q 'listening on' "$work/devserver.log" || {
+        cat "$work/devserver.log"
+        echo "windows: FAIL: kestrove-devserver did not come up on 127.0.0.1:$port (is the port taken?)"
+        exit 1
+    }
+}
+stop_service() {
+    if [[ -n $devserver_pid ]]; then
+        kill -TERM "$devserver_pid" 2>/dev/null
+        wait "$devserver_pid" 2>/dev/null
+        devserver_pid=
+    fi
+}
+service_call() { # service_call METHOD PATH: the answer's body on standard output
+    python3 -c 'import ssl, sys, urllib.request
+method, url, ca = sys.argv[1:]
+if ca == "unchecked":
+    context = ssl._create_unverified_context()
+else:
+    context = ssl.create_default_context(cafile=ca) if ca else None
+body = b"" if method == "POST" else None
+request = urllib.request.Request(url, data=body, method=method)
+sys.stdout.write(urllib.request.urlopen(request, timeout=30, context=context).read().decode())' \
+        "$1" "$service_url$2" "$service_ca"
 }
 reset_service() {
-    python3 -c 'import sys, urllib.request
-urllib.request.urlopen(urllib.request.Request(sys.argv[1], data=b"", method="POST"), timeout=30)' \
-        "http://127.0.0.1:$port/_dev/reset"
+    service_call POST /_dev/reset >/dev/null
 }
+start_service "http://127.0.0.1:$port"
 
 # kestrove-host.exe writes its lines in text mode; the transcripts are compared
 # without the carriage returns, which JSON strings never hold unescaped.
@@ -154,8 +182,10 @@ for game in examples/*.game tests/e2e/*.game; do
     [[ -f $game && -f ${game%.game}.expected ]] && games+=("$game")
 done
 [[ ${#games[@]} -gt 0 ]] || record 1 "no game scripts with expected transcripts were found"
-for game in "${games[@]}"; do
-    name=$(basename "${game%.game}")
+play_game() { # play_game GAME MODULE LABEL NAME_SUFFIX
+    local game=$1 with_module=$2 label=$3
+    local name expected options script status want
+    name=$(basename "${game%.game}")$4
     expected=${game%.game}.expected
     options=()
     [[ $(head -n 1 "$game") == "# options: --trace" ]] && options=(--trace)
@@ -164,21 +194,24 @@ for game in "${games[@]}"; do
     # Every game starts in a directory of its own, as a freshly unpacked game does.
     mkdir -p "$work/play-$name"
     (cd "$work/play-$name" && run_windows "$host_exe" "$work/$name.out" \
-        --module "$(windows_path "$module")" "${options[@]}" "$script")
+        --module "$(windows_path "$with_module")" "${options[@]}" "$script")
     status=$?
     # A transcript that ends in an error line is the host's refusal of the
     # script, with exit status 1; any other ends with status 0.
     want=0
     tail -n 1 "$expected" | grep -q '^{"error"' && want=1
     if diff -u "$expected" "$work/$name.out" >"$work/$name.log" && [[ $status -eq $want ]]; then
-        record 0 "$game under Wine equals $expected"
+        record 0 "$label"
     else
         {
             echo "exit status $status, expected $want"
             sed 's/^/stderr: /' "$work/$name.out.stderr"
         } >>"$work/$name.log"
-        record 1 "$game under Wine equals $expected" "$work/$name.log"
+        record 1 "$label" "$work/$name.log"
     fi
+}
+for game in "${games[@]}"; do
+    play_game "$game" "$module" "$game under Wine equals ${game%.game}.expected" ""
 done
 
 # --- 2. Windows paths, files, boxes and trace lines against the native build --------------
@@ -401,7 +434,75 @@ i686-w64-mingw32-windres "$work/language.rc" -O coff -o "$work/language.o" &&
 grep -q FRFR "$work/player.out"
 record $? "the test player with /SF takes the language of the game's string 720" "$work/player.out"
 
-# --- 3. the GoogleTest programs of the cross build -------------------------------------------
+# --- 3. the games over TLS -------------------------------------------------------------------
+# The module built for https://localhost on the test port, whose TLS is WinHTTP's, plays every
+# game that talks to the service (whose transcript holds an answer) against the local service
+# serving TLS with a certificate made for this run; the transcript is the plain one. Wine takes
+# the trusted roots from the system's bundle: a copy with the run's authority added is mounted
+# over it in this namespace alone, so the machine's store is never changed and the authority
+# is gone when the namespace ends, however the suite ends.
+tls_module=$root/build/windows/e2e-tls-module/KestroveGameAPI.mfx
+authority=$work/authority
+bundle=/etc/ssl/certs/ca-certificates.crt
+scripts/make-dev-certificate.sh "$authority" localhost >/dev/null &&
+    scripts/make-dev-certificate.sh "$authority" other.example >/dev/null &&
+    scripts/make-dev-certificate.sh "$work/untrusted" localhost >/dev/null &&
+    cat "$bundle" "$authority/ca.pem" >"$work/bundle.crt" &&
+    mount --bind "$work/bundle.crt" "$bundle"
+record $? "the run's authority is trusted in this namespace alone"
+service_ca=$authority/ca.pem
+start_service "https://localhost:$port" \
+    --tls-cert "$authority/localhost.pem" --tls-key "$authority/localhost-key.pem"
+for game in "${games[@]}"; do
+    grep -q '^{"generated": ' "${game%.game}.expected" || continue
+    play_game "$game" "$tls_module" "$game over TLS under Wine equals ${game%.game}.expected" -tls
+done
+
+# A certificate that must be refused: the request fails as any exchange without an answer
+# (its condition fires, the expressions find nothing, a trace line says why), and nothing
+# reaches the service. Windows reports the certificate's fault before the failure and the
+# trace line names it; Wine 8 finds the same fault (its winhttp channel logs "cert verify
+# failed: 12038" for another host) but reports every refused certificate as a failed secure
+# channel (12157) alone, so there the trace line gives the general reason.
+wine_refusal="the secure connection could not be made"
+service_ca=unchecked
+refused_transcript='{"generated": 30}
+{"generated": 31}
+{"condition": 30, "result": true}
+{"expr": 1, "args": [], "value": "Time"}
+{"expr": 2, "args": [], "value": ""}
+{"expr": 0, "args": [], "value": ""}'
+printf 'property "Game ID" "1"\nproperty "Private Key" "demo-private-key"\ncreate\non 30\n    expr 1\n    expr 2\n    expr 0\nend\naction 37\nwait 30\n' \
+    >"$work/refused.game"
+refused() { # refused CASE LABEL REASON CERTIFICATE KEY
+    local case=$work/$1 status
+    start_service "https://localhost:$port" --tls-cert "$4" --tls-key "$5"
+    (cd "$work" && run_windows "$host_exe" "$case.out" --trace \
+        --module "$(windows_path "$tls_module")" "$(windows_path "$work/refused.game")")
+    status=$?
+    {
+        [[ $status -eq 0 ]] || echo "exit status $status"
+        diff -u <(echo "$refused_transcript") <(grep -v '^{"trace"' "$case.out")
+        grep -Eq "the Time request got no answer: ($3|$wine_refusal) \(WinHTTP error [0-9]+\)" \
+            "$case.out" || echo "no trace line says: the Time request got no answer: $3"
+        service_call GET /_dev/requests |
+            python3 -c 'import json, sys; sys.exit(len(json.load(sys.stdin)["requests"]))' ||
+            echo "a request reached the service"
+    } >"$case.log" 2>&1
+    [[ ! -s $case.log ]]
+    status=$?
+    [[ $status -ne 0 ]] && sed 's/^/transcript: /' "$case.out" >>"$case.log"
+    record $status "$2" "$case.log"
+}
+refused other-host "a certificate for another host is refused under Wine" \
+    "the server's certificate is not for this host name" \
+    "$authority/other.example.pem" "$authority/other.example-key.pem"
+refused untrusted "a certificate of an authority nobody trusts is refused under Wine" \
+    "the server's certificate is not signed by a trusted authority" \
+    "$work/untrusted/localhost.pem" "$work/untrusted/localhost-key.pem"
+stop_service
+
+# --- 4. the GoogleTest programs of the cross build -------------------------------------------
 while IFS= read -r reason; do
     [[ -n $reason ]] && echo "windows: not under Wine: $reason"
 done <build/windows/tests/not-under-wine.txt

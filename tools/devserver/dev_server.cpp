@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -22,6 +23,11 @@ namespace {
 // delay faults, are all answered rather than left waiting behind each other.
 constexpr std::size_t kWorkers = 64;
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// How long a TLS connection may stay quiet before its request. A client may
+// check the certificate between the handshake and its request: Windows' first
+// check in a process reads the system's trusted roots, which takes seconds
+// where its code is emulated (Wine on qemu), past the library's 5 s.
+constexpr time_t kTlsQuietSeconds = 30;
 // Bodies larger than this are produced piece by piece while they are sent.
 constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
 
@@ -107,6 +113,7 @@ std::unique_ptr<httplib::Server> MakeServer(const std::optional<TlsFiles>& tls) 
         throw std::runtime_error("the certificate " + tls->certificate + " and the key " +
                                  tls->key + " cannot be used together for TLS");
     }
+    server->set_keep_alive_timeout(kTlsQuietSeconds);
     return server;
 }
 
