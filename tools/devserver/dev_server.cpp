@@ -24,9 +24,9 @@ namespace {
 constexpr std::size_t kWorkers = 64;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // How long a TLS connection may stay quiet before its request. A client may
-// check the certificate between the handshake and its request: Windows' first
-// check in a process reads the system's trusted roots, which takes seconds
-// where its code is emulated (Wine on qemu), past the library's 5 s.
+// check the certificate between the handshake and its request, and the first
+// check of a Windows process takes seconds where its code is emulated (4.4 s
+// measured with Wine on qemu), close to the library's 5 s.
 constexpr time_t kTlsQuietSeconds = 30;
 // Bodies larger than this are produced piece by piece while they are sent.
 constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
