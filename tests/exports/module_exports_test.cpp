@@ -1,6 +1,7 @@
 // The module's exports, called by the stand-in runtime on the built module.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "loaded_shipped_module.h"
@@ -29,7 +30,7 @@ TEST_F(Exports, ShippedObjectIsDescribedToTheRuntime) {
     EXPECT_EQ(infos.numActions, 41);
     EXPECT_EQ(infos.numExpressions, 58);
     EXPECT_EQ(infos.editDataSize, 73);
-    EXPECT_EQ(infos.options, 0u);
+    EXPECT_EQ(std::uint32_t{infos.options}, 0u);  // a copy: the member may be misaligned
     EXPECT_EQ(infos.priority, 100);
     EXPECT_EQ(infos.editPrefs, 0);
     EXPECT_EQ(std::string(infos.identifier, 4), "KSTV");

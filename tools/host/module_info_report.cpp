@@ -1,5 +1,6 @@
 #include "tools/host/module_info_report.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/platform.h"
@@ -53,7 +54,8 @@ int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
         {"actions", infos.numActions},
         {"expressions", infos.numExpressions},
         {"editDataSize", infos.editDataSize},
-        {"options", infos.options},
+        // A copy: the packed record's 32-bit member may sit at an odd address.
+        {"options", std::uint32_t{infos.options}},
         {"priority", infos.priority},
         {"editPreferences", infos.editPrefs},
         {"identifier", std::string(infos.identifier, sizeof infos.identifier)},
