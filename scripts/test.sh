@@ -40,6 +40,8 @@ echo "== build/bench"
 scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 run_flavour build/asan -DKESTROVE_SANITIZE=address,undefined "${debug[@]}"
-# ThreadSanitizer for the suites where request threads, delivery and the service meet.
+# ThreadSanitizer for the suites where request threads, delivery and the service meet; what
+# it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
     "-DKESTROVE_TEST_DIRS=extension;services;host;e2e;load"
