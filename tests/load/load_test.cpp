@@ -84,8 +84,8 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
         fetched[value] += 1;
         if (value.rfind("value-of-request-", 0) != 0) {
             failedFetches.push_back("success \"" + Text(game.Expression(kGetSuccess)) +
-                                    "\", message \"" + Text(game.Expression(3)) + "\", data \"" +
-                                    value + "\"");
+                                    "\", message \"" + Text(game.Expression(kGetMessage)) +
+                                    "\", data \"" + value + "\"");
         }
     });
     game.Frame([&] {

@@ -19,6 +19,7 @@ constexpr int kSetCondition = 16;
 constexpr int kAnyCondition = 31;
 constexpr int kGetData = 42;
 constexpr int kGetSuccess = 2;
+constexpr int kGetMessage = 3;
 
 constexpr char kSetPath[] = "/api/game/v1_2/data-store/set/";
 

@@ -392,6 +392,15 @@ TEST_P(UnreadableFile, CountsAsOneThatCannotBeOpened) {
                                 path + "\" " + GetParam().why + ".\n"});
 }
 
+#ifdef _WIN32
+// A directory does not open as a file at all there.
+constexpr const char* kDirectoryReason = "cannot be opened";
+constexpr const char* kEndlessDevice = "NUL";
+#else
+constexpr const char* kDirectoryReason = "is not a regular file";
+constexpr const char* kEndlessDevice = "/dev/zero";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableFile,
     testing::Values(
@@ -401,12 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                            std::filesystem::create_directory(directory / "a-directory");
                            return (directory / "a-directory").string();
                        },
-#ifdef _WIN32
-                       // A directory does not open as a file at all there.
-                       "cannot be opened"},
-#else
-                       "is not a regular file"},
-#endif
+                       kDirectoryReason},
 #ifndef _WIN32
         // Would wait for a writer.
         UnreadableCase{"FifoWithoutWriter",
@@ -416,13 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
                            return path;
                        },
                        "is not a regular file"},
-        // Would be read without end.
-        UnreadableCase{"Device", [](const std::filesystem::path&) { return "/dev/zero"s; },
-                       "is not a regular file"}),
-#else
-        UnreadableCase{"Device", [](const std::filesystem::path&) { return "NUL"s; },
-                       "is not a regular file"}),
 #endif
+        // Would be read without end.
+        UnreadableCase{"Device",
+                       [](const std::filesystem::path&) { return std::string(kEndlessDevice); },
+                       "is not a regular file"}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // Reading stops once nothing more could be sent: at the first zero byte, or
