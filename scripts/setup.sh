@@ -30,6 +30,34 @@ apt_update() {
     fi
 }
 
+# The Debian archive's address as this machine's apt is configured (a mirror keeps working):
+# the repository that serves bookworm's main component. apt knows it only after an update.
+debian_archive_uri() {
+    local uri
+    uri=$(apt-get indextargets --format '$(REPO_URI) $(CODENAME) $(COMPONENT) $(TARGET_OF)' 2>/dev/null |
+        awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
+    if [[ -z $uri ]]; then
+        apt_update
+        uri=$(apt-get indextargets --format '$(REPO_URI) $(CODENAME) $(COMPONENT) $(TARGET_OF)' 2>/dev/null |
+            awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
+    fi
+    if [[ -z $uri ]]; then
+        echo "setup: apt has no source for Debian bookworm's main component; add one to /etc/apt/sources.list.d/" >&2
+        return 1
+    fi
+    printf '%s\n' "${uri%/}"
+}
+
+# Adds one deb822 source for SUITE of the machine's own Debian archive, TYPE deb or deb-src.
+add_debian_source() {
+    local file=$1 type=$2 suite=$3 uri
+    uri=$(debian_archive_uri) || exit 1
+    printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$type" "$uri" "$suite" | "${sudo_cmd[@]}" tee "$file" >/dev/null
+    echo "setup: added $type $suite from $uri to apt's sources ($file)"
+    updated=0
+}
+
 if [[ ${#missing[@]} -gt 0 ]]; then
     echo "setup: installing ${missing[*]}"
     apt_update
@@ -41,13 +69,11 @@ fi
 httplib_dir=.deps/httplib
 if [[ ! -f $httplib_dir/httplib.h ]]; then
     src_list=/etc/apt/sources.list.d/kestrove-deb-src.sources
-    if [[ ! -f $src_list ]]; then
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
-            "${sudo_cmd[@]}" tee "$src_list" >/dev/null
-        updated=0
-    fi
+    [[ -f $src_list ]] || add_debian_source "$src_list" deb-src bookworm
     apt_update
     work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM HUP  # so that an interrupted run leaves no folder behind
     (cd "$work" && apt-get source -qq cpp-httplib >/dev/null 2>&1)
     header=$(find "$work" -maxdepth 2 -name httplib.h | head -n 1)
     if [[ -z $header ]]; then
@@ -56,7 +82,6 @@ if [[ ! -f $httplib_dir/httplib.h ]]; then
     fi
     mkdir -p "$httplib_dir"
     cp "$header" "$httplib_dir/httplib.h"
-    rm -rf "$work"
     echo "setup: cpp-httplib header in $httplib_dir"
 fi
 
@@ -119,9 +144,7 @@ if [[ $want_wine -eq 1 ]]; then
     if ! dpkg -s qemu-user 2>/dev/null | grep -q '^Version: 1:[1-9][0-9]'; then
         backports_list=/etc/apt/sources.list.d/kestrove-backports.sources
         if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-            printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
-                "${sudo_cmd[@]}" tee "$backports_list" >/dev/null
-            updated=0
+            add_debian_source "$backports_list" deb bookworm-backports
         fi
         echo "setup: installing qemu-user from bookworm-backports"
         apt_update
