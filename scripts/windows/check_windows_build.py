@@ -59,12 +59,15 @@ def record_module(results, label, module_path, build):
 
 def refusals(build, results):
     decorated, libstdcxx = build.in_work("decorated.mfx"), build.in_work("libstdcxx.mfx")
-    compiled = subprocess.run(
-        "%s -shared -o %s %s && %s -shared -o %s %s" % (
-            CC, decorated, os.path.join(FIXTURES, "decorated_entry_points.c"),
-            CXX, libstdcxx, os.path.join(FIXTURES, "needs_libstdcxx.cpp")),
-        shell=True, capture_output=True, text=True)
-    results.record(compiled.returncode == 0, "faulty fixtures build", compiled.stderr)
+    log = ""
+    for compiler, output, source in ((CC, decorated, "decorated_entry_points.c"),
+                                     (CXX, libstdcxx, "needs_libstdcxx.cpp")):
+        compiled = subprocess.run([compiler, "-shared", "-o", output,
+                                   os.path.join(FIXTURES, source)], capture_output=True, text=True)
+        log += compiled.stdout + compiled.stderr
+        if compiled.returncode != 0:
+            break
+    results.record(compiled.returncode == 0, "faulty fixtures build", log)
 
     # One byte changed must be seen: a stale resource after a document edit.
     changed = build.in_work("changed.json")

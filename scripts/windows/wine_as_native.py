@@ -23,7 +23,7 @@ class PlayedByBoth:
     name: str
     label: str
     game: str
-    files: str
+    files: str = None          # its folder of files in tests/wine/, if it has one
     empty_folders: tuple = ()  # made by the run, since git keeps no empty folder
 
 
@@ -40,23 +40,28 @@ PLAYED_BY_BOTH = (
 def compare(suite, label, case, with_errors=False):
     """CASE.native and CASE.windows must be equal; WITH_ERRORS, the lines of their standard
     error streams too."""
+    def sorted_lines(path):
+        return "".join(line + "\n" for line in
+                       sorted(read_text(path).replace("\r", "").splitlines()))
+
     log = differing_files(case + ".native", case + ".windows")
     if not log and with_errors:
-        native, windows = (sorted(read_text(case + which + ".stderr").replace("\r", "")
-                                  .splitlines(keepends=True))
-                           for which in (".native", ".windows"))
-        log = differences("".join(native), "".join(windows), case + ".native.stderr",
-                          case + ".windows.stderr")
+        log = differences(sorted_lines(case + ".native.stderr"),
+                          sorted_lines(case + ".windows.stderr"),
+                          case + ".native.stderr", case + ".windows.stderr")
     suite.results.record(not log, label + ", as the native build", log)
 
 
 def play_both(suite, case):
-    game = suite.case(case.game)
+    game = suite.wine_file(case.game)
     output = suite.in_work(case.name)
     for build in ("native", "windows"):
         folder = "%s.%s.dir" % (output, build)
         shutil.rmtree(folder, ignore_errors=True)
-        shutil.copytree(suite.case(case.files), folder)
+        if case.files:
+            shutil.copytree(suite.wine_file(case.files), folder)
+        else:
+            os.makedirs(folder)
         for empty in case.empty_folders:
             os.makedirs(os.path.join(folder, empty))
         suite.service.reset()
@@ -101,7 +106,7 @@ def error_box(suite):
     """A document beside the module that names a parameter type the framework does not
     know makes the module show an error box."""
     boxes = suite.in_work("boxes")
-    game = suite.case("error-box.game")
+    game = suite.wine_file("error-box.game")
 
     def unknown_type(root):
         root["UK English"]["Actions"][30]["Parameters"][0][0] = "Bogus"
@@ -129,7 +134,7 @@ def trace_lines(suite):
     """The trace lines of a call, as Wine's debugger output channel carries them
     (OutputDebugString), against the native build's --trace lines."""
     traced = suite.in_work("traced")
-    game = suite.case("traced-call.game")
+    game = suite.wine_file("traced-call.game")
     run_native(suite.native_host, traced + ".all",
                ["--trace", "--module", suite.native_module, game], cwd=suite.work)
     native = ""
@@ -225,7 +230,8 @@ def test_player_language(suite):
     os.makedirs(os.path.dirname(game))
     language = suite.in_work("language.o")
     built = subprocess.run(
-        ["i686-w64-mingw32-windres", suite.case("french-game.rc"), "-O", "coff", "-o", language],
+        ["i686-w64-mingw32-windres", suite.wine_file("french-game.rc"), "-O", "coff",
+         "-o", language],
         capture_output=True, text=True)
     if built.returncode == 0:
         built = subprocess.run(["i686-w64-mingw32-gcc-posix", "-shared", "-nostdlib",

@@ -43,7 +43,7 @@ class Suite:
 
     def __init__(self, native_dir, work):
         self.work = work
-        self.cases = os.path.join(ROOT, "tests", "wine")
+        self.wine_files = os.path.join(ROOT, "tests", "wine")
         self.windows_dir = os.path.join(ROOT, "build", "windows")
         self.host_exe = os.path.join(self.windows_dir, HOST.path)
         self.module = os.path.join(self.windows_dir, "e2e-module", "KestroveGameAPI.mfx")
@@ -74,8 +74,9 @@ class Suite:
     def in_work(self, *names):
         return os.path.join(self.work, *names)
 
-    def case(self, name):
-        return os.path.join(self.cases, name)
+    def wine_file(self, name):
+        """A file of the cases in tests/wine/."""
+        return os.path.join(self.wine_files, name)
 
 
 def main(arguments):

@@ -73,7 +73,7 @@ def refused(suite, refusal):
     expressions find nothing, a trace line says why), and nothing reaches the service."""
     suite.service.start("https://localhost:%s" % suite.port,
                         certificate(suite, refusal.authority, refusal.host), trusted=UNCHECKED)
-    game = suite.case("refused-certificate.game")
+    game = suite.wine_file("refused-certificate.game")
     output = suite.in_work(refusal.name + ".out")
     status = run_windows(suite.host_exe, output,
                          ["--trace", "--module", windows_path(suite.tls_module),
@@ -81,7 +81,7 @@ def refused(suite, refusal):
     transcript = read_text(output)
     problems = "" if status == 0 else "exit status %d\n" % status
     problems += differences(
-        read_text(suite.case("refused-certificate.expected")),
+        read_text(suite.wine_file("refused-certificate.expected")),
         "".join(line for line in transcript.splitlines(keepends=True)
                 if not line.startswith('{"trace"')),
         "refused-certificate.expected", output)
