@@ -1,7 +1,7 @@
 // One expression, described once: its number, its member, what it reads and
 // by which rule it converts what it read. Registration, the reference (docs/)
-// and the tests read the description, and the members of the expressions that
-// read an answer read through it (services/answer_fields.h);
+// and the tests read the description, and the members of the request
+// families' expressions read through it (services/answer_fields.h);
 // services/expressions.h holds every one.
 #pragma once
 
@@ -21,7 +21,9 @@ enum class Reads : std::uint8_t {
 // How what was read becomes the result. Anything missing, of another JSON type
 // or out of range gives the no-value result: the empty text or 0.
 enum class Conversion : std::uint8_t {
-    Own,              // the member's own: a stored text, the whole answer, the kind's name
+    AsStored,         // a stored text as it is stored
+    IndentedJson,     // the whole answer, written out with an indent of four blanks
+    KindName,         // the name of the answer's kind ("Unknown" without an answer)
     Text,             // a JSON text, widened from UTF-8
     Integer,          // a JSON number cut toward zero to 32 bits
     IntegerFromText,  // a JSON text read as a signed decimal integer
@@ -39,6 +41,6 @@ struct ExpressionDescription {
     // has no key; without a list, `key` is a member of "response" itself.
     std::string_view list = {};
     std::string_view key = {};
-    Conversion conversion = Conversion::Own;
+    Conversion conversion = Conversion::AsStored;
     Edif::LinkedMember member = {};  // linked at `number`
 };

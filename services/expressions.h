@@ -1,7 +1,8 @@
 // Every expression of the object, one description each (see
 // extension/expression_description.h): its number, its member, what it reads
 // and by which rule. Registration, the reference and the tests read these; the
-// members of the expressions that read an answer read through them.
+// members of the request families' expressions read their answers through
+// them (services/answer_fields.h).
 #pragma once
 
 #include "extension/expression_description.h"
@@ -12,15 +13,16 @@ namespace expressions {
 using Edif::Bind;
 
 // --- Any answer, and the texts the object keeps ------------------------------------------
-// The general expressions read for themselves; 2 and 3 by the text rule.
 inline constexpr ExpressionDescription kResponseJson{
     .number = 0,
     .reads = Reads::AnyAnswer,
+    .conversion = Conversion::IndentedJson,
     .member = Bind<&Extension::GetResponseJson>(),
 };
 inline constexpr ExpressionDescription kRequestTypeName{
     .number = 1,
     .reads = Reads::AnyAnswer,
+    .conversion = Conversion::KindName,
     .member = Bind<&Extension::GetRequestTypeName>(),
 };
 inline constexpr ExpressionDescription kSuccess{
