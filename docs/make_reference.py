@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes docs/reference.md from the definition document (resources/kestrove.json),
-the request descriptions of the code and docs/reference-table.json.
+the request and expression descriptions of the code and docs/reference-table.json.
 
     make_reference.py DOCUMENT TABLE REQUEST_PROGRAM OUTPUT [--compare COMMITTED]
 
@@ -27,8 +27,9 @@ HEADER = """\
 # KestroveGameAPI reference
 
 <!-- Made by docs/make_reference.py from resources/kestrove.json, the request
-     descriptions in services/requests.h and docs/reference-table.json; edit
-     those and rebuild, not this file. -->
+     and expression descriptions in services/requests.h and
+     services/expressions.h, and docs/reference-table.json; edit those and
+     rebuild, not this file. -->
 
 KestroveGameAPI is a runtime object for Fusion games ("Kestrove API" in the
 editor) that talks to the Kestrove game-services web API. A game calls its
