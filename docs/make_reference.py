@@ -183,14 +183,20 @@ def sends(request, note):
     return ", ".join(phrases) or "nothing more"
 
 
+def by_number(descriptions, key, what):
+    """The descriptions of the code by their number; two of one number fail."""
+    described = {}
+    for description in descriptions:
+        if description[key] in described:
+            raise SystemExit(f"{what} {description[key]} has two descriptions")
+        described[description[key]] = description
+    return described
+
+
 def action_rows(count, requests, table):
     """Each action's row: from its request's description, or from the table
     for an action without a request."""
-    described = {}
-    for request in requests:
-        if request["action"] in described:
-            raise SystemExit(f"action {request['action']} has two request descriptions")
-        described[request["action"]] = request
+    described = by_number(requests, "action", "action")
     rows = {}
     faults = []
     for number in range(count):
@@ -218,11 +224,7 @@ def expression_rows(count, expressions, table):
     """Each expression's row: what it reads and its value, from its
     description in the code; the table gives the value of one that reads no
     place in an answer, and a note to append to another's."""
-    described = {}
-    for expression in expressions:
-        if expression["number"] in described:
-            raise SystemExit(f"expression {expression['number']} has two descriptions")
-        described[expression["number"]] = expression
+    described = by_number(expressions, "number", "expression")
     rows = {}
     faults = []
     for number in range(count):
