@@ -157,6 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                    Path("scores/", kIds + "&table_id=1")}),
     [](const testing::TestParamInfo<WiringCase>& info) { return info.param.name; });
 
+// What the query carries for `parameter` when the action's texts are "v", its
+// integers 5 and the file it names holds "x".
+std::string SentValue(const QueryParameter& parameter) {
+    switch (parameter.rule) {
+        case Rule::Fixed:
+            return std::string(parameter.value);
+        case Rule::Integer:
+        case Rule::IntegerUnlessMinusOne:
+            return "5";
+        case Rule::FileContent:
+            return "x";
+        default:
+            return "v";
+    }
+}
+
 // Every request's action, called through the member its description links,
 // as the runtime reaches it: the request goes to the description's path with
 // its parameters in order, and the answer has the description's kind and
@@ -168,18 +184,14 @@ TEST(EveryRequestAction, StartsItsOwnDescription) {
     for (const RequestDescription* request : requests::kAll) {
         const Edif::LinkedMember& member = request->member;
         // Texts "v", integers 5 (never left out), and the file's name where a
-        // parameter sends a file's content.
+        // parameter sends a file's content (SentValue).
         std::vector<WideString> texts(member.paramCount, WideString(WIDE("v")));
         std::string pieces;
         for (const QueryParameter& parameter : request->Parameters()) {
-            std::string value = parameter.rule == Rule::Fixed ? std::string(parameter.value) : "v";
-            if (parameter.rule == Rule::Integer || parameter.rule == Rule::IntegerUnlessMinusOne) {
-                value = "5";
-            } else if (parameter.rule == Rule::FileContent) {
+            if (parameter.rule == Rule::FileContent) {
                 texts.at(parameter.argument) = platform::Utf8ToWide(file.string());
-                value = "x";
             }
-            pieces += "&" + std::string(parameter.name) + "=" + value;
+            pieces.append("&").append(parameter.name).append("=").append(SentValue(parameter));
         }
         std::intptr_t slots[Edif::kMaxParams] = {};
         for (int i = 0; i < member.paramCount; ++i) {
