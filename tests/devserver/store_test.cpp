@@ -129,9 +129,10 @@ constexpr const char* kWholeSeed = R"({
         {"id": 1, "username": "Ann", "token": "a", "signed_up": 100, "last_logged_in": 200},
         {"id": 2, "username": "Dev", "token": "d", "type": "Developer", "status": "Banned",
          "developer_name": "Studio", "developer_website": "https://studio.example",
-         "developer_description": "We test.", "signed_up": 300, "last_logged_in": 400}
+         "developer_description": "We test.", "signed_up": 300, "last_logged_in": 400},
+        {"id": 3, "username": "Cy", "token": "c", "signed_up": 500, "last_logged_in": 600}
     ],
-    "friends": [{"user_id": 2, "friend_id": 1}],
+    "friends": [{"user_id": 2, "friend_id": 1}, {"user_id": 1, "friend_id": 3}],
     "tables": [
         {"id": 10, "game_id": 1, "name": "Main", "primary": true},
         {"id": 5, "game_id": 1, "name": "Side", "description": "Second"}
@@ -168,7 +169,8 @@ protected:
 };
 
 // Lists and fields in the order of a seed, defaults written out, a game's own
-// data without a user and a guest's score without one.
+// data without a user and a guest's score without one; friendships in the
+// order they were given, scores in the order they were stored.
 TEST_F(DevserverWholeStore, ExportsItAsTheSeedItCameFrom) {
     EXPECT_EQ(SeedToJson(ExportStore(db_)).dump(4), R"({
     "games": [
@@ -207,12 +209,28 @@ TEST_F(DevserverWholeStore, ExportsItAsTheSeedItCameFrom) {
             "developer_description": "We test.",
             "signed_up": 300,
             "last_logged_in": 400
+        },
+        {
+            "id": 3,
+            "username": "Cy",
+            "token": "c",
+            "type": "User",
+            "status": "Active",
+            "developer_name": "",
+            "developer_website": "",
+            "developer_description": "",
+            "signed_up": 500,
+            "last_logged_in": 600
         }
     ],
     "friends": [
         {
             "user_id": 2,
             "friend_id": 1
+        },
+        {
+            "user_id": 1,
+            "friend_id": 3
         }
     ],
     "tables": [
@@ -304,8 +322,10 @@ TEST_F(DevserverWholeStore, ShowsItAsTheDashboardReadsIt) {
         "users": [{"id": 1, "username": "Ann", "token": "a", "type": "User", "status": "Active",
                    "signed_up": 100, "last_logged_in": 200},
                   {"id": 2, "username": "Dev", "token": "d", "type": "Developer",
-                   "status": "Banned", "signed_up": 300, "last_logged_in": 400}],
-        "friends": [{"user_id": 2, "friend_id": 1}],
+                   "status": "Banned", "signed_up": 300, "last_logged_in": 400},
+                  {"id": 3, "username": "Cy", "token": "c", "type": "User", "status": "Active",
+                   "signed_up": 500, "last_logged_in": 600}],
+        "friends": [{"user_id": 1, "friend_id": 3}, {"user_id": 2, "friend_id": 1}],
         "sessions": [{"game_id": 1, "user_id": 2, "opened": 0, "last_ping": 0, "status": "idle",
                       "expires_in": 90}],
         "tables": [
