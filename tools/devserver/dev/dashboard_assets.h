@@ -1,6 +1,6 @@
-// The dashboard's page, style sheet and script (dashboard.html, dashboard.css,
-// dashboard.js beside this file), built into the program so that it needs
-// nothing else at run time, and nothing from the network.
+// The dashboard's page, style sheet and script (dashboard/ beside this file),
+// built into the program so that it needs nothing else at run time, and
+// nothing from the network.
 #pragma once
 
 #include <span>

@@ -18,10 +18,10 @@ struct LoggedRequest {
     std::string target;                      // as it arrived on the request line
     std::string host;                        // its Host header: the address the client sent it to
     std::string path;                        // the target up to "?"
-    std::string player;                      // request_summary.h
+    std::string player;                      // api/request_summary.h
     nlohmann::json arguments = nullptr;      // decoded, the token masked; null when undecodable
     std::string signature = "unchecked";     // "valid", "invalid", "missing" or "unchecked"
-    nlohmann::json signatureHint = nullptr;  // signature_hint.h, for an invalid signature
+    nlohmann::json signatureHint = nullptr;  // api/signature_hint.h, for an invalid signature
     int status = 0;                          // HTTP status sent; 0 when the connection was closed
     std::optional<bool> success;     // the answer's "success", when it was the service's own
     std::string message;             // the service's message of a refusal

@@ -14,6 +14,7 @@ constexpr Column kColumns[] = {
      .kind = ValueKind::Text,
      .presence = Presence::Defaulted,
      .fallback = "Bronze"},
+    // The dashboard shows no images: it needs nothing from the network.
     {.name = "image_url", .kind = ValueKind::Text, .presence = Presence::Defaulted, .shown = false},
 };
 

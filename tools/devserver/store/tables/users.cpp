@@ -24,7 +24,7 @@ void CheckUser(const SeedEntry& user, SeenKeys& seen) {
     }
 }
 
-// The developer's texts are left out of the view, which has no room for them.
+// The view leaves out the developer's texts, which the dashboard does not show.
 constexpr Column kColumns[] = {
     // From 1: user 0 stands for no user, as the game's own scope of the data store.
     {.name = "id", .isId = true, .lowest = 1},
