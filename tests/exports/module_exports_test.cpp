@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "loaded_shipped_module.h"
 #include "platform/platform.h"
@@ -295,6 +296,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultyIdentifierCase{
             "ShortIdentifier", "", "\"Identifier\":\"KS\",", {}, std::string("KS\0\0", 4), 41}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace exports_test
+
+namespace exports_test {
+namespace {
+
+TEST_F(Exports, AHugeDocumentBesideTheModuleIsReadOnlyToItsLimit) {
+    Load({{"KestroveGameAPI.json", "//1\n"}});
+    // Sparse: far above the limit, yet it costs no disk.
+    std::filesystem::resize_file(
+        std::filesystem::path(sandbox->directory()) / "KestroveGameAPI.json",
+        std::uintmax_t{16} << 30);
+    EXPECT_EQ(Module().Start(), -1);
+    EXPECT_EQ(host::ObservationLog::Boxes(),
+              (Boxes{{"Error parsing JSON - KestroveGameAPI",
+                      "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too large; "
+                      "more than 8388608 bytes."}}));
+}
 
 }  // namespace
 }  // namespace exports_test
