@@ -175,9 +175,8 @@ TEST_F(DocumentLoad, TheModulesOwnResourceIsTheShippedDocument) {
 struct StandIn {
     const char* name;
     void (*make)(const fs::path& path);
-    // The box when it is read: too large, or not found because it is no file.
-    bool tooLarge;
-    // The trace line's reason when it is not read (not found).
+    // Why it is not read, in the trace line beside the box "Couldn't find JSON";
+    // null for what is read, and refused as too large.
     const char* reason;
 };
 
@@ -196,7 +195,7 @@ protected:
                                               std::chrono::seconds(120));
         EXPECT_EQ(Edif::LoadDocumentFrom(nullptr, sources), -1);
         EXPECT_EQ(Edif::sdk, nullptr);
-        if (GetParam().tooLarge) {
+        if (GetParam().reason == nullptr) {
             EXPECT_EQ(observed.Boxes(), std::vector<ObservedBox>{kTooLarge});
         } else {
             EXPECT_EQ(observed.Boxes(), std::vector<ObservedBox>{kNotFound});
@@ -209,7 +208,7 @@ protected:
 };
 
 TEST_P(HostileDocument, TheSearchReadsOnlyARegularFileAndNoMoreThanTheLimit) {
-    if (GetParam().tooLarge) {
+    if (GetParam().reason == nullptr) {
         LoadsWithinItsLimit(Sources(Document(3)));
         EXPECT_TRUE(Edif::documentFromDisk);
         return;
@@ -250,19 +249,19 @@ void MakeEndlessDevice(const fs::path& path) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(StandIns, HostileDocument,
-                         testing::Values(StandIn{"HugeSparseFile", &MakeHugeFile, true, nullptr},
+const StandIn kStandIns[] = {
+    {"HugeSparseFile", &MakeHugeFile, nullptr},
 #ifdef _WIN32
-                                         // Windows does not open a directory as a file at all.
-                                         StandIn{"Directory", &MakeDirectory, false,
-                                                 "cannot be opened"}
+    // Windows does not open a directory as a file at all.
+    {"Directory", &MakeDirectory, "cannot be opened"},
 #else
-                    StandIn{"Directory", &MakeDirectory, false, "is not a regular file"},
-                    StandIn{"FifoWithoutWriter", &MakeFifoWithoutWriter, false,
-                            "is not a regular file"},
-                    StandIn{"DevZero", &MakeEndlessDevice, false, "is not a regular file"}
+    {"Directory", &MakeDirectory, "is not a regular file"},
+    {"FifoWithoutWriter", &MakeFifoWithoutWriter, "is not a regular file"},
+    {"DevZero", &MakeEndlessDevice, "is not a regular file"},
 #endif
-                                         ),
+};
+
+INSTANTIATE_TEST_SUITE_P(StandIns, HostileDocument, testing::ValuesIn(kStandIns),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ChooseLanguage, WithoutTheApplicationsStringResourceTheLanguageIsEnglish) {

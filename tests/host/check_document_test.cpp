@@ -90,8 +90,14 @@ struct NotADocument {
     // Makes the thing at `path` (inside a fresh directory); returns what the
     // program is given.
     std::string (*make)(const std::filesystem::path& path);
-    const char* output;  // after the path given, or whole when it starts with "JSON"
+    // Why it is no document, printed after the name given; null when it is
+    // read and refused by the parser.
+    const char* reason;
 };
+
+const char kTooLarge[] =
+    "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too large; more than 8388608 "
+    "bytes.\n";
 
 std::string HugeSparseFile(const std::filesystem::path& path) {
     std::ofstream(path, std::ios::binary) << "//1\n";
@@ -121,20 +127,18 @@ TEST_P(CheckNotADocument, IsRefusedWithItsReason) {
     // The guard only ends a run that hangs or reads without end.
     const test_support::ProgramRun run = test_support::RunProgram(
         {KESTROVE_HOST_PROGRAM, "check-document", given}, {}, std::chrono::seconds(60));
-    const std::string output = GetParam().output;
-    EXPECT_EQ(run.out + run.err, output.starts_with("JSON") ? output : given + output);
+    EXPECT_EQ(run.out + run.err, GetParam().reason != nullptr
+                                     ? given + " " + GetParam().reason + "\n"
+                                     : std::string(kTooLarge));
     EXPECT_EQ(run.status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Things, CheckNotADocument,
-    testing::Values(NotADocument{"HugeSparseFile", &HugeSparseFile,
-                                 "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too "
-                                 "large; more than 8388608 bytes.\n"},
-                    NotADocument{"FifoWithoutWriter", &FifoWithoutWriter,
-                                 " is not a regular file\n"},
-                    NotADocument{"DevZero", &DevZero, " is not a regular file\n"},
-                    NotADocument{"Directory", &Directory, " is not a regular file\n"}),
+    testing::Values(NotADocument{"HugeSparseFile", &HugeSparseFile, nullptr},
+                    NotADocument{"FifoWithoutWriter", &FifoWithoutWriter, "is not a regular file"},
+                    NotADocument{"DevZero", &DevZero, "is not a regular file"},
+                    NotADocument{"Directory", &Directory, "is not a regular file"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
