@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Cross-compiles the real 32-bit Windows module KestroveGameAPI.mfx and
-# kestrove-host.exe with Debian's mingw-w64 (posix threads) and packs
-# dist/KestroveGameAPI-VERSION-windows.zip as a game author installs it.
+# kestrove-host.exe with Debian's mingw-w64 (posix threads), and the 64-bit
+# kestrove-devserver.exe in a tree of its own (build/windows64), and packs
+# dist/KestroveGameAPI-VERSION-windows.zip as a game author installs it and
+# dist/KestroveGameAPI-VERSION-windows-devkit.zip, the developer kit: the local
+# service, kestrove-host.exe and the module built for the kit's local service.
 #   scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]
 #     -j N             compile N files at once (default: the number of processors)
 #     --local-url URL  also the module that talks to the service at URL (for example
@@ -68,21 +71,32 @@ configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Rele
 [[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
 cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
 
-targets=(KestroveGameAPI kestrove-host)
+targets=(KestroveGameAPI kestrove-host KestroveGameAPI_devkit)
 [[ -n $local_url ]] && targets+=(KestroveGameAPI_local)
 [[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e KestroveGameAPI_e2e_tls)
 [[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
+# The local service for Windows: a 64-bit program, as a developer's Windows runs it natively.
+build64=build/windows64
+cmake -S . -B "$build64" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
+    "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
+cmake --build "$build64" -j "$jobs" --target kestrove-devserver
+
 cached() { /usr/bin/python3 scripts/windows/cmake_cache.py "$build" "$1"; }
-pack() {  # pack MODULE BASE_URL
+pack() {  # pack MODULE BASE_URL [OPTIONS...]
     /usr/bin/python3 scripts/windows/pack_windows_zip.py --module "$1" --base-url "$2" \
         --public-url "$(cached KESTROVE_PUBLIC_URL)" --version "$(cached KESTROVE_VERSION)" \
         --strip i686-w64-mingw32-strip --reference docs/reference.md \
-        --install docs/INSTALL.txt --output-dir dist
+        --install docs/INSTALL.txt --output-dir dist "${@:3}"
 }
 if [[ $want_pack -eq 1 ]]; then
     pack "$build/module/KestroveGameAPI.mfx" "$(cached KESTROVE_BASE_URL)"
     [[ -n $local_url ]] && pack "$build/local-module/KestroveGameAPI.mfx" "$local_url"
+    pack "$build/devkit-module/KestroveGameAPI.mfx" "$(cached KESTROVE_DEVKIT_URL)" --devkit \
+        --devserver "$build64/tools/devserver/kestrove-devserver.exe" \
+        --strip-64 x86_64-w64-mingw32-strip --host "$build/tools/host/kestrove-host.exe" \
+        --seed tools/devserver/seed-demo.json --game examples/demo.game --kit-files tools/devkit
 fi
 exit 0

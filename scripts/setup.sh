@@ -12,6 +12,8 @@ want_wine=0
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev g++-mingw-w64-i686 mingw-w64-tools dpkg-dev
           clang libclang-rt-14-dev file zip binutils-mingw-w64-i686 python3 ccache)
+# The local service for Windows: a 64-bit program, with SQLite's amalgamation made by tclsh.
+packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 tcl)
 packages+=(libcli11-dev python3-pefile)  # kestrove-host's options; the PE checks
 packages+=(libssl-dev openssl)           # https:// natively; the test certificates
 missing=()
@@ -64,25 +66,41 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The cross build needs cpp-httplib in its header-only form, which only Debian's
-# source package carries; every build uses that one header so that all behave alike.
-httplib_dir=.deps/httplib
-if [[ ! -f $httplib_dir/httplib.h ]]; then
+# The cross builds take what Linux gets from Debian's binary packages from Debian's source
+# packages instead: cpp-httplib in its header-only form, which only the source package
+# carries (every build uses that one header so that all behave alike), and SQLite for the
+# Windows kestrove-devserver, whose amalgamation the cross build makes from these sources.
+fetch_source() {  # fetch_source PACKAGE DIRECTORY FILE: DIRECTORY gets the package's tree
+    local package=$1 directory=$2 file=$3 tree
     src_list=/etc/apt/sources.list.d/kestrove-deb-src.sources
     [[ -f $src_list ]] || add_debian_source "$src_list" deb-src bookworm
     apt_update
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    # Unpacked beside its place, so that moving it there is one rename, never a partial copy.
+    mkdir -p .deps
+    fetch_work=$(mktemp -d .deps/fetch.XXXXXX)
+    trap 'rm -rf "$fetch_work"' EXIT
     trap 'exit 130' INT TERM HUP  # so that an interrupted run leaves no folder behind
-    (cd "$work" && apt-get source -qq cpp-httplib >/dev/null 2>&1)
-    header=$(find "$work" -maxdepth 2 -name httplib.h | head -n 1)
-    if [[ -z $header ]]; then
-        echo "setup: could not fetch httplib.h from Debian's cpp-httplib source package" >&2
+    (cd "$fetch_work" && apt-get source -qq "$package" >/dev/null 2>&1)
+    tree=$(find "$fetch_work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    if [[ -z $tree || ! -f $tree/$file ]]; then
+        echo "setup: could not fetch $file from Debian's $package source package" >&2
         exit 1
     fi
+    rm -rf "$directory"
+    mv "$tree" "$directory"
+    rm -rf "$fetch_work"
+}
+httplib_dir=.deps/httplib
+if [[ ! -f $httplib_dir/httplib.h ]]; then
+    fetch_source cpp-httplib .deps/cpp-httplib-source httplib.h
     mkdir -p "$httplib_dir"
-    cp "$header" "$httplib_dir/httplib.h"
+    cp .deps/cpp-httplib-source/httplib.h "$httplib_dir/httplib.h"
+    rm -rf .deps/cpp-httplib-source
     echo "setup: cpp-httplib header in $httplib_dir"
+fi
+if [[ ! -f .deps/sqlite3/main.mk ]]; then
+    fetch_source sqlite3 .deps/sqlite3 main.mk
+    echo "setup: SQLite's sources in .deps/sqlite3"
 fi
 
 # --- kestrove-devserver and the browser test of its dashboard --------------------------------

@@ -6,6 +6,9 @@
 #      on loopback, each transcript equal to the expected one the native tests also read;
 #   2. the module's Windows paths, files, boxes and trace lines, each compared with what the
 #      native build gives for the same case;
+#   2b. the local service for Windows, kestrove-devserver.exe under wine64: every game again
+#      against it, its dashboard, console lines and command line as the native program's,
+#      its store kept across Ctrl+C and a restart;
 #   3. the same games over TLS (the module built for https://, with WinHTTP) against the
 #      devserver serving TLS with a certificate made for the run, and certificates that must
 #      be refused;
@@ -52,16 +55,22 @@ fi
 
 work=$(mktemp -d)
 export WINEPREFIX=$root/build/windows/wine-prefix
+# The 64-bit programs' prefix (scripts/wine64-program.sh).
+prefix64=$root/build/windows64/wine-prefix
 cleanup() {
     timeout 60 wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$prefix64 timeout 60 wineserver -k >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# One wineboot per prefix; one wineserver for the whole run.
+# One wineboot per prefix; one wineserver per prefix for the whole run.
 timeout 900 scripts/wine-program.sh cmd /c exit >"$work/boot.log" 2>&1 ||
     skip "Wine cannot start programs here ($(tail -n 1 "$work/boot.log"))"
 wineserver -p >/dev/null 2>&1
+timeout 900 scripts/wine64-program.sh cmd /c exit >"$work/boot64.log" 2>&1 ||
+    skip "wine64 cannot start programs here ($(tail -n 1 "$work/boot64.log"))"
+WINEPREFIX=$prefix64 wineserver -p >/dev/null 2>&1
 
 # --- what the suite plays ----------------------------------------------------------------
 scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
@@ -71,4 +80,5 @@ scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
 }
 
 # --- the cases, stage by stage ------------------------------------------------------------
-/usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native tls gtest
+/usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \
+    local-service tls gtest

@@ -10,6 +10,8 @@ Stages, run in the order given:
   programs       the programs of the build (programs.PROGRAMS)
   archive        the release archive in dist/, and the module packed in it
   local-archive  an archive packed for another address than the public service's
+  devkit         the developer kit in dist/: its layout and texts, its programs and the
+                 module for the kit's local service in it
 """
 
 import contextlib
@@ -25,7 +27,7 @@ import archive_checks
 import check_windows_module
 import cmake_cache
 import pack_windows_zip
-from programs import PROGRAMS, ROOT
+from programs import HOST, PROGRAMS, ROOT
 from results import Results
 
 FIXTURES = os.path.join(ROOT, "tests", "windows_checks")
@@ -43,15 +45,18 @@ class Build:
         cache = cmake_cache.read(build_dir)
         self.version = cache.get("KESTROVE_VERSION", "")
         self.public_url = cache.get("KESTROVE_PUBLIC_URL", "")
+        self.base_url = cache.get("KESTROVE_BASE_URL", "")
+        self.devkit_url = cache.get("KESTROVE_DEVKIT_URL", "")
         self.archive = os.path.join(ROOT, "dist",
                                     "KestroveGameAPI-%s-windows.zip" % self.version)
+        self.devkit = os.path.join(ROOT, "dist", pack_windows_zip.devkit_name(self.version))
 
     def in_work(self, name):
         return os.path.join(self.work, name)
 
 
-def record_module(results, label, module_path, build):
-    checks = check_windows_module.check(module_path, build.document, build.version)
+def record_module(results, label, module_path, build, base_url):
+    checks = check_windows_module.check(module_path, build.document, build.version, base_url)
     results.record(all(passed for passed, _, _ in checks),
                    "%s: %d checks" % (label, sum(1 for passed, _, _ in checks if passed)),
                    check_windows_module.report(checks))
@@ -97,13 +102,13 @@ def module(build, results):
     results.record(re.match(r"PE32 executable \(DLL\).*Intel 80386", described.stdout) is not None,
                    "file(1) sees a PE32 DLL for Intel 80386",
                    described.stdout + described.stderr)
-    record_module(results, "built module", build.module, build)
+    record_module(results, "built module", build.module, build, build.base_url)
 
 
 def programs(build, results):
     for program in PROGRAMS:
         checks = check_windows_module.check_program(
-            os.path.join(build.dir, program.path), program.machine, program.exports)
+            program.built(build.dir), program.machine, program.exports)
         results.record(all(passed for passed, _, _ in checks), program.label,
                        check_windows_module.report(checks))
 
@@ -115,10 +120,42 @@ def archive(build, results):
     results.record(not problems, "archive holds the installed layout", "\n".join(problems))
     packed = archive_checks.read_entry(build.archive, "Data/Runtime/KestroveGameAPI.mfx")
     if packed is not None:
-        unpacked = build.in_work("KestroveGameAPI.mfx")
-        with open(unpacked, "wb") as out:
-            out.write(packed)
-        record_module(results, "packed module", unpacked, build)
+        record_module(results, "packed module",
+                      unpacked_entry(build, "KestroveGameAPI.mfx", packed), build,
+                      build.base_url)
+
+
+def unpacked_entry(build, name, data):
+    path = build.in_work(name)
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+def devkit(build, results):
+    sources = archive_checks.KitSources(
+        build.devkit_url, seed=os.path.join(ROOT, "tools", "devserver", "seed-demo.json"),
+        game=os.path.join(ROOT, "examples", "demo.game"),
+        reference=os.path.join(ROOT, "docs", "reference.md"))
+    problems = archive_checks.devkit_layout_problems(build.devkit, sources)
+    results.record(not problems, "%s holds the kit's files" % os.path.basename(build.devkit),
+                   "\n".join(problems))
+    module_entry = archive_checks.local_module_folder(build.devkit_url) + \
+        archive_checks.MODULE_ENTRIES[1]
+    packed = archive_checks.read_entry(build.devkit, module_entry)
+    if packed is not None:
+        record_module(results, "the kit's module, for %s" % build.devkit_url,
+                      unpacked_entry(build, "kit-KestroveGameAPI.mfx", packed), build,
+                      build.devkit_url)
+    for name, machine in archive_checks.KIT_PROGRAMS.items():
+        packed = archive_checks.read_entry(build.devkit, name)
+        if packed is None:
+            continue  # the layout's check names it
+        exports = HOST.exports if name == os.path.basename(HOST.path) else ()
+        checks = check_windows_module.check_program(unpacked_entry(build, name, packed),
+                                                    machine, exports)
+        results.record(all(passed for passed, _, _ in checks), "the kit's " + name,
+                        check_windows_module.report(checks))
 
 
 def local_archive(build, results):
@@ -142,7 +179,7 @@ def local_archive(build, results):
 
 
 STAGES = {"refusals": refusals, "module": module, "programs": programs,
-          "archive": archive, "local-archive": local_archive}
+          "archive": archive, "local-archive": local_archive, "devkit": devkit}
 
 
 def main(arguments):

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks a built KestroveGameAPI.mfx as the Fusion runtime and Windows will see it.
 
-  check_windows_module.py MODULE --document SHIPPED_JSON [--version X.Y.Z]
+  check_windows_module.py MODULE --document SHIPPED_JSON [--version X.Y.Z] [--base-url URL]
 
 One line per check ("ok: ..." or "FAIL: ..."); exit status 1 when any fails.
 A module that passes here loads on a bare Windows: it is a 32-bit DLL, needs
@@ -198,6 +198,18 @@ def check_version(image, release=None):
     return not wrong, "version", "no %s (%s)" % (label, ", ".join(wrong)) if wrong else label
 
 
+def check_address(image, base_url):
+    """The version block's description names the address the module talks to, so that a
+    module for a local service can be told apart from the public one once installed: all
+    of them are KestroveGameAPI.mfx."""
+    described = version_strings(image).get("FileDescription")
+    named = described is not None and described.endswith(" for " + base_url)
+    return (named, "address",
+            "the description names %s" % base_url if named else
+            "the description %s does not end with \"for %s\"" %
+            ('"%s"' % described if described is not None else "is missing and", base_url))
+
+
 def opened(path):
     """(image, None), or (None, the failed image check) when the file is no PE image."""
     try:
@@ -206,13 +218,16 @@ def opened(path):
         return None, (False, "image", "%s: %s" % (path, problem))
 
 
-def check(module_path, document_path, release=None):
-    """Every check of the module, in order."""
+def check(module_path, document_path, release=None, base_url=None):
+    """Every check of the module, in order; the address one when BASE_URL is given."""
     image, unreadable = opened(module_path)
     if image is None:
         return [unreadable]
-    return [check_image(image), check_imports(image), check_exports(image),
-            check_document(image, document_path), check_version(image, release)]
+    checks = [check_image(image), check_imports(image), check_exports(image),
+              check_document(image, document_path), check_version(image, release)]
+    if base_url is not None:
+        checks.append(check_address(image, base_url))
+    return checks
 
 
 def check_program(path, machine, exports=()):
@@ -236,8 +251,9 @@ def main(arguments):
     parser.add_argument("module")
     parser.add_argument("--document", required=True, help="the shipped definition document")
     parser.add_argument("--version", help="the release the version block must name")
+    parser.add_argument("--base-url", help="the address the version block must name")
     options = parser.parse_args(arguments)
-    results = check(options.module, options.document, options.version)
+    results = check(options.module, options.document, options.version, options.base_url)
     print(report(results), end="")
     return 0 if all(passed for passed, _, _ in results) else 1
 

@@ -1,7 +1,9 @@
-"""The native kestrove-devserver on the test port, in memory with the demo seed, that the
-Windows and the native builds play against."""
+"""kestrove-devserver on the test port with the demo seed, that the Windows and the native
+builds play against: the native one in memory, or the Windows one (under wine64) with its
+store in a file."""
 
 import json
+import signal
 import ssl
 import subprocess
 import time
@@ -14,12 +16,21 @@ from results import RunStopped
 UNCHECKED = "unchecked"
 
 
+# How long a service under Wine may take to come up (the first start of a prefix's
+# programs takes longest).
+START_SECONDS = 60
+
+
 class LocalService:
-    def __init__(self, program, seed, port, log_path):
-        self.program = program
+    """COMMAND starts the program; STORE are its options for the store (in memory unless
+    given), SEED the seed as the program names it."""
+
+    def __init__(self, command, seed, port, log_path, store=("--memory",)):
+        self.command = list(command)
         self.seed = seed
         self.port = port
         self.log_path = log_path
+        self.store = list(store)
         self.process = None
         self.url = None
         self.trusted = None
@@ -32,21 +43,31 @@ class LocalService:
         self.trusted = trusted
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
-                [self.program, "--memory", "--seed", self.seed, "--host", "127.0.0.1",
-                 "--port", str(self.port), "--base-url", url] + list(arguments),
+                self.command + self.store + ["--seed", self.seed, "--host", "127.0.0.1",
+                                             "--port", str(self.port), "--base-url", url] +
+                list(arguments),
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        for _ in range(100):
+        deadline = time.monotonic() + START_SECONDS
+        while time.monotonic() < deadline and self.process.poll() is None:
             if self._listening():
                 return
             time.sleep(0.1)
+        self.stop()
         raise RunStopped("kestrove-devserver did not come up on 127.0.0.1:%s "
-                         "(is the port taken?)" % self.port, self._log())
+                         "(is the port taken?)" % self.port, self.log())
 
-    def stop(self):
-        if self.process is not None:
-            self.process.terminate()
-            self.process.wait()
-            self.process = None
+    def stop(self, how=signal.SIGTERM):
+        """Stops the service with the signal HOW; its exit status, None when none ran."""
+        if self.process is None:
+            return None
+        self.process.send_signal(how)
+        try:
+            status = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            status = self.process.wait()
+        self.process = None
+        return status
 
     def call(self, method, path):
         """The body of the service's answer to METHOD PATH."""
@@ -70,9 +91,10 @@ class LocalService:
     def request_count(self):
         return len(json.loads(self.call("GET", "/_dev/requests"))["requests"])
 
-    def _log(self):
+    def log(self):
+        """What the service printed, without the carriage returns of a Windows program."""
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
-            return log.read()
+            return log.read().replace("\r", "")
 
     def _listening(self):
-        return "listening on" in self._log()
+        return "listening on" in self.log()

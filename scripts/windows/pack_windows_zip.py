@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Packs the Windows module as a game author installs it.
+"""Packs the Windows module as a game author installs it, or the developer kit.
 
   pack_windows_zip.py --module MFX --reference MD --install TXT --output-dir DIR
                       --version X.Y.Z --base-url URL --public-url URL [--strip TOOL]
+                      [--devkit --devserver EXE --host EXE --seed JSON --game GAME
+                       --kit-files DIR [--strip-64 TOOL]]
 
 The archive mirrors a Fusion installation: the object for the editor's
 Extensions folder and for the runtime's Data/Runtime folder (the same file),
@@ -13,6 +15,13 @@ The archive is DIR/KestroveGameAPI-X.Y.Z-windows.zip for a module built for
 the public service. A module built for another address is no use to a
 player, so its archive names the address, both in its file name
 (KestroveGameAPI-X.Y.Z-windows-127.0.0.1-8080.zip) and in its INSTALL.txt.
+
+With --devkit the archive is the developer kit for Windows,
+DIR/KestroveGameAPI-X.Y.Z-windows-devkit.zip: the local service and its start
+script, the demo's seed and game, kestrove-host.exe, a short README, and the
+module for the local service in a folder named after its address, laid out as
+the release archive is (kit_entries says what goes where). The
+kit's own texts are Windows text files (CR LF).
 """
 
 import argparse
@@ -30,12 +39,34 @@ FIXED_DATE = (2024, 1, 1, 0, 0, 0)
 PUBLIC_SERVICE = "the public Kestrove service"
 
 
+# The kit's own texts, files of --kit-files; the kit's other files are named by options.
+KIT_TEXTS = ("README-devkit.txt", "start-local-service.cmd")
+
+
+def address_name(base_url):
+    """The address as a file name holds it: 127.0.0.1-8080 for http://127.0.0.1:8080."""
+    return re.sub(r"[^A-Za-z0-9.-]+", "-", re.sub(r"^http://", "", base_url))
+
+
 def archive_name(version, base_url, public_url):
     name = "KestroveGameAPI-%s-windows" % version
     if base_url != public_url:
-        address = re.sub(r"^http://", "", base_url)
-        name += "-" + re.sub(r"[^A-Za-z0-9.-]+", "-", address)
+        name += "-" + address_name(base_url)
     return name + ".zip"
+
+
+def devkit_name(version):
+    return "KestroveGameAPI-%s-windows-devkit.zip" % version
+
+
+def local_module_folder(base_url):
+    """The kit's folder of the module for BASE_URL, named after the address."""
+    return "local-module-%s/" % address_name(base_url)
+
+
+def windows_text(data):
+    """Text with CR LF line ends, whichever ends it had."""
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
 def install_text_for(text, base_url, public_url):
@@ -57,8 +88,8 @@ def entry(archive, name, data):
 
 
 def stripped_module(module_path, strip_tool):
-    # Symbols and debug sections are nearly half the file and mean nothing
-    # to the loader; exports, relocations and resources stay as they are.
+    # Symbols and debug sections are nearly half the file (of a program, more) and mean
+    # nothing to the loader; exports, relocations and resources stay as they are.
     if not strip_tool:
         with open(module_path, "rb") as module:
             return module.read()
@@ -70,6 +101,40 @@ def stripped_module(module_path, strip_tool):
             return module.read()
 
 
+def installed_entries(module, reference_text, install_text):
+    """The release archive's entries: the layout of a Fusion installation."""
+    return {"INSTALL.txt": install_text, "Extensions/KestroveGameAPI.mfx": module,
+            "Data/Runtime/KestroveGameAPI.mfx": module, "docs/reference.md": reference_text}
+
+
+def read(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+def kit_entries(options, installed):
+    """The developer kit's entries, around the installed layout of its module."""
+    folder = local_module_folder(options.base_url)
+    entries = {folder + name: data for name, data in installed.items()}
+    for name in KIT_TEXTS:
+        text = read(os.path.join(options.kit_files, name))
+        entries[name] = windows_text(text.replace(b"@VERSION@", options.version.encode()))
+    entries["kestrove-devserver.exe"] = stripped_module(options.devserver, options.strip_64)
+    entries["kestrove-host.exe"] = stripped_module(options.host, options.strip)
+    entries["seed-demo.json"] = read(options.seed)
+    entries["demo.game"] = read(options.game)
+    return entries
+
+
+def write_archive(output, entries):
+    partial = output + ".partial"
+    with zipfile.ZipFile(partial, "w") as archive:
+        for name, data in entries.items():
+            entry(archive, name, data)
+    os.replace(partial, output)
+    print("pack: %s" % output)
+
+
 def main(arguments):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--module", required=True)
@@ -79,34 +144,40 @@ def main(arguments):
     parser.add_argument("--version", required=True)
     parser.add_argument("--base-url", required=True, help="the address the module talks to")
     parser.add_argument("--public-url", required=True, help="the public service's address")
-    parser.add_argument("--strip", help="the mingw strip program")
+    parser.add_argument("--strip", help="the mingw strip program of 32-bit files")
+    kit = parser.add_argument_group("the developer kit")
+    kit.add_argument("--devkit", action="store_true", help="pack the developer kit")
+    kit.add_argument("--devserver", help="kestrove-devserver.exe (64-bit)")
+    kit.add_argument("--host", help="kestrove-host.exe (32-bit)")
+    kit.add_argument("--seed", help="the demo's seed")
+    kit.add_argument("--game", help="the demo's game script")
+    kit.add_argument("--kit-files", help="the folder of the kit's own texts")
+    kit.add_argument("--strip-64", help="the mingw strip program of 64-bit files")
     options = parser.parse_args(arguments)
 
-    for needed in (options.module, options.reference, options.install):
-        if not os.path.isfile(needed):
-            print("pack: %s is missing" % needed, file=sys.stderr)
+    needed = [options.module, options.reference, options.install]
+    if options.devkit:
+        needed += [options.devserver, options.host, options.seed, options.game] + [
+            os.path.join(options.kit_files or "", name) for name in KIT_TEXTS]
+    for path in needed:
+        if not path or not os.path.isfile(path):
+            print("pack: %s is missing" % (path or "a file of the kit"), file=sys.stderr)
             return 1
-    module = stripped_module(options.module, options.strip)
-    with open(options.reference, "rb") as reference:
-        reference_text = reference.read()
-    with open(options.install, "rb") as install:
-        install_text = install_text_for(install.read(), options.base_url, options.public_url)
+    install_text = install_text_for(read(options.install), options.base_url, options.public_url)
     if install_text is None:
         print("pack: %s does not say \"%s\", which names the address" %
               (options.install, PUBLIC_SERVICE), file=sys.stderr)
         return 1
+    installed = installed_entries(stripped_module(options.module, options.strip),
+                                  read(options.reference), install_text)
 
     os.makedirs(options.output_dir, exist_ok=True)
-    output = os.path.join(options.output_dir,
-                          archive_name(options.version, options.base_url, options.public_url))
-    partial = output + ".partial"
-    with zipfile.ZipFile(partial, "w") as archive:
-        entry(archive, "INSTALL.txt", install_text)
-        entry(archive, "Extensions/KestroveGameAPI.mfx", module)
-        entry(archive, "Data/Runtime/KestroveGameAPI.mfx", module)
-        entry(archive, "docs/reference.md", reference_text)
-    os.replace(partial, output)
-    print("pack: %s" % output)
+    if options.devkit:
+        write_archive(os.path.join(options.output_dir, devkit_name(options.version)),
+                      kit_entries(options, installed))
+    else:
+        write_archive(os.path.join(options.output_dir, archive_name(
+            options.version, options.base_url, options.public_url)), installed)
     return 0
 
 

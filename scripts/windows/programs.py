@@ -16,14 +16,20 @@ TIME_LIMIT_SECONDS = 300
 
 @dataclass(frozen=True)
 class WindowsProgram:
-    path: str            # in the Windows build tree
+    path: str            # in its build tree
     machine: str         # a key of check_windows_module.MACHINES and of LAUNCHERS
     exports: tuple = ()  # the names other files look up among its exports
     purpose: str = ""    # what its check says of it
+    tree: str = None     # its build tree in the project, when not the 32-bit Windows one
 
     @property
     def label(self):
         return "%s: %s" % (os.path.basename(self.path), self.purpose)
+
+    def built(self, windows_dir):
+        """Where it is built, given the 32-bit Windows build tree."""
+        return os.path.join(os.path.join(ROOT, self.tree) if self.tree else windows_dir,
+                            self.path)
 
 
 # The module finds the host's observer among the program's exports; without it boxes and
@@ -32,10 +38,16 @@ HOST = WindowsProgram(
     "tools/host/kestrove-host.exe", "i386", ("KestroveHostObserve",),
     "a 32-bit program needing only Windows' libraries, exporting its observer")
 
-PROGRAMS = (HOST,)
+# The local service for Windows, 64-bit, from a cross tree of its own.
+DEVSERVER = WindowsProgram(
+    "tools/devserver/kestrove-devserver.exe", "amd64", (),
+    "a 64-bit program needing only Windows' libraries", os.path.join("build", "windows64"))
+
+PROGRAMS = (HOST, DEVSERVER)
 
 LAUNCHERS = {
     "i386": [os.path.join(ROOT, "scripts", "wine-program.sh")],
+    "amd64": [os.path.join(ROOT, "scripts", "wine64-program.sh")],
 }
 
 

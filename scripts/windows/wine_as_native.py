@@ -1,7 +1,7 @@
 """What only Windows code does, each case compared with what the native build gives for it:
 the credentials file, the file actions, an error box, the trace lines of a call, the
-definition document on disk and in the module's resource; and the language the test
-player takes from a game's string 720."""
+definition document on disk and in the module's resource, scripts refused for a number past
+the end of the document; and the language the test player takes from a game's string 720."""
 
 import ast
 import json
@@ -250,9 +250,49 @@ def test_player_language(suite):
                          log)
 
 
+# A number one past the end of each list of the document, in a script that uses it as the
+# game would: (what it names, the list in the document, the script around the number).
+PAST_THE_END = (
+    ("action", "Actions", "create\naction %d\n"),
+    ("condition", "Conditions", "on %d\nend\n"),
+    ("expression", "Expressions", "create\nexpr %d\n"),
+)
+
+
+def document_counts(document):
+    """The number of entries of each list of the shipped document's language."""
+    with open(document, "rb") as shipped:
+        root = json.loads(shipped.read().partition(b"\n")[2])
+    language = list(root.values())[-1]  # the language object comes last, as the module reads it
+    return {name: len(language[name]) for _, name, _ in PAST_THE_END}
+
+
+def numbers_past_the_end(suite):
+    """The first number past the end of the document for an action, a condition and an
+    expression: the script is refused before anything is played, with the same line and
+    status by both builds. The numbers are the built document's, read at run time."""
+    counts = document_counts(suite.document)
+    for kind, name, script in PAST_THE_END:
+        game = suite.in_work("past-the-end-%s.game" % kind)
+        with open(game, "w", encoding="utf-8") as out:
+            out.write(script % counts[name])
+        case = suite.in_work("past-the-end-" + kind)
+        status = run_native(suite.native_host, case + ".native",
+                            ["--module", suite.native_module, game], cwd=suite.work)
+        append(case + ".native", "exit status %d\n" % status)
+        status = run_windows(suite.host_exe, case + ".windows",
+                             ["--module", windows_path(suite.module), windows_path(game)],
+                             cwd=suite.work)
+        append(case + ".windows", "exit status %d\n" % status)
+        if "is not in the module's document" not in read_text(case + ".windows"):
+            append(case + ".windows", "the script was not refused for its number\n")
+        compare(suite, "%s %d, one past the document's %d, is refused" %
+                (kind, counts[name], counts[name]), case)
+
+
 def run_all(suite):
     for case in PLAYED_BY_BOTH:
         play_both(suite, case)
     for check in (error_box, trace_lines, documents_beside, document_in_data_runtime,
-                  document_from_resource, test_player_language):
+                  document_from_resource, test_player_language, numbers_past_the_end):
         check(suite)

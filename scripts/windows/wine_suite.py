@@ -9,6 +9,9 @@ cross-builds first.
 Stages, run in the order given:
   games     every game script with its expected transcript, played under Wine
   as-native the module's Windows paths, files, boxes and trace lines against the native build
+  local-service
+            every game against kestrove-devserver.exe (64-bit, under wine64), its dashboard,
+            console lines and command line as the native program's, its store kept
   tls       the games over TLS, and certificates that must be refused
   gtest     the GoogleTest programs of the cross build, through CTest
 One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
@@ -25,13 +28,15 @@ import cmake_cache
 import wine_as_native
 import wine_games
 import wine_gtest
+import wine_local_service
 import wine_tls
 from local_service import LocalService
 from programs import HOST, ROOT
 from results import Results, RunStopped
 
 STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
-          "tls": wine_tls.run_all, "gtest": wine_gtest.run_all}
+          "local-service": wine_local_service.run_all, "tls": wine_tls.run_all,
+          "gtest": wine_gtest.run_all}
 
 # Where the games with their expected transcripts are: the native end-to-end tests play
 # the same files.
@@ -64,7 +69,8 @@ class Suite:
                              (self.port, native_port))
 
         self.results = Results(log_limit=60)
-        self.service = LocalService(devserver,
+        self.native_devserver = devserver
+        self.service = LocalService([devserver],
                                     os.path.join(ROOT, "tools", "devserver", "seed-demo.json"),
                                     self.port, self.in_work("devserver.log"))
         self.games = [game for folder in GAME_FOLDERS

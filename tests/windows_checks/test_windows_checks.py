@@ -97,7 +97,23 @@ PROGRAMS = (
     ("a 32-bit program where a 64-bit one is wanted", program_image(), "amd64", {"image"}),
     ("the compiler's runtime as a DLL",
      program_image(libraries=("kernel32.dll", "libgcc_s_dw2-1.dll")), "i386", {"imports"}),
+    ("a 64-bit program needing mingw's C++ library", program_image(
+        machine=pe_fixture.AMD64, libraries=("kernel32.dll", "libstdc++-6.dll")), "amd64",
+     {"imports"}),
     ("no observer among its exports", program_image(exported=("Other",)), "i386", {"exports"}),
+)
+
+
+KIT_URL = "http://127.0.0.1:8080"
+
+# (what is wrong, the version block's description, whether the address check passes)
+DESCRIPTIONS = (
+    ("nothing", "Kestrove game-services API for Fusion, for " + KIT_URL, True),
+    ("another address", "Kestrove game-services API for Fusion, for http://api.example", False),
+    ("a longer address that begins with it",
+     "Kestrove game-services API for Fusion, for " + KIT_URL + "0", False),
+    ("no address", "Kestrove game-services API for Fusion", False),
+    ("no description", None, False),
 )
 
 
@@ -131,6 +147,19 @@ class ModuleChecks(Folder):
                                              os.path.join(self.work.name, "missing.json"))
         self.assertEqual(self.failing(results), {"document"})
 
+    def test_the_description_must_end_with_the_address(self):
+        document = self.write("KestroveGameAPI.json", DOCUMENT)
+        for fault, description, passes in DESCRIPTIONS:
+            with self.subTest(fault=fault):
+                version = dict(GOOD_VERSION)
+                if description is not None:
+                    version["FileDescription"] = description
+                results = check_windows_module.check(
+                    self.write(fault, module_image(version=version)), document, RELEASE,
+                    KIT_URL)
+                self.assertEqual(self.failing(results), set() if passes else {"address"},
+                                 check_windows_module.report(results))
+
     def test_each_faulty_program_fails_its_check_and_the_good_one_passes(self):
         for fault, data, machine, failing in PROGRAMS:
             with self.subTest(fault=fault):
@@ -140,9 +169,9 @@ class ModuleChecks(Folder):
                                  check_windows_module.report(results))
 
 
-class ArchiveChecks(Folder):
+class PackedFiles(Folder):
+    """What the packer packs, and archives changed from what it packed."""
     PUBLIC_URL = "http://api.example"
-    LOCAL_URL = "http://127.0.0.1:8080"
 
     def setUp(self):
         super().setUp()
@@ -150,17 +179,6 @@ class ArchiveChecks(Folder):
         self.reference = self.write("docs/reference.md", b"# Reference\n")
         self.install = self.write(
             "docs/INSTALL.txt", b"This object talks to the public Kestrove service.\n")
-
-    def pack(self, base_url):
-        """The archive as the packer makes it."""
-        with contextlib.redirect_stdout(io.StringIO()):
-            self.assertEqual(pack_windows_zip.main([
-                "--module", self.module, "--reference", self.reference,
-                "--install", self.install, "--output-dir", os.path.join(self.work.name, "dist"),
-                "--version", RELEASE, "--base-url", base_url,
-                "--public-url", self.PUBLIC_URL]), 0)
-        return os.path.join(self.work.name, "dist", pack_windows_zip.archive_name(
-            RELEASE, base_url, self.PUBLIC_URL))
 
     def rewritten(self, archive, change):
         """A copy of ARCHIVE whose entries CHANGE turns into other ones ({name: bytes})."""
@@ -172,6 +190,21 @@ class ArchiveChecks(Folder):
             for name, data in entries.items():
                 target.writestr(name, data)
         return copy
+
+
+class ArchiveChecks(PackedFiles):
+    LOCAL_URL = "http://127.0.0.1:8080"
+
+    def pack(self, base_url):
+        """The archive as the packer makes it."""
+        with contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(pack_windows_zip.main([
+                "--module", self.module, "--reference", self.reference,
+                "--install", self.install, "--output-dir", os.path.join(self.work.name, "dist"),
+                "--version", RELEASE, "--base-url", base_url,
+                "--public-url", self.PUBLIC_URL]), 0)
+        return os.path.join(self.work.name, "dist", pack_windows_zip.archive_name(
+            RELEASE, base_url, self.PUBLIC_URL))
 
     def test_each_faulty_archive_is_caught_and_the_packed_one_passes(self):
         packed = self.pack(self.PUBLIC_URL)
@@ -212,6 +245,81 @@ class ArchiveChecks(Folder):
         self.assertEqual(archive_checks.address_problems(local, self.LOCAL_URL), [])
         self.assertTrue(archive_checks.address_problems(self.pack(self.PUBLIC_URL),
                                                         self.LOCAL_URL))
+
+
+KIT_FILES = os.path.join(HERE, "..", "..", "tools", "devkit")
+KIT_FOLDER = "local-module-127.0.0.1-8080/"
+
+
+def replaced(name, old, new):
+    """A change of a kit that replaces OLD by NEW in the entry NAME."""
+    def change(entries):
+        assert old in entries[name], (name, old)
+        entries[name] = entries[name].replace(old, new)
+    return change
+
+
+class DevkitChecks(PackedFiles):
+    def setUp(self):
+        super().setUp()
+        self.devserver = self.write("kit/kestrove-devserver.exe",
+                                    program_image(machine=pe_fixture.AMD64, exported=()))
+        self.host = self.write("kit/kestrove-host.exe", program_image())
+        self.seed = self.write("kit/seed-demo.json", b'{"games": []}\n')
+        self.game = self.write("kit/demo.game", b"create\n")
+        self.sources = archive_checks.KitSources(KIT_URL, seed=self.seed, game=self.game,
+                                                 reference=self.reference)
+
+    def pack_kit(self):
+        output = os.path.join(self.work.name, "dist")
+        with contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(pack_windows_zip.main([
+                "--module", self.module, "--reference", self.reference,
+                "--install", self.install, "--output-dir", output, "--version", RELEASE,
+                "--base-url", KIT_URL, "--public-url", self.PUBLIC_URL, "--devkit",
+                "--devserver", self.devserver, "--host", self.host, "--seed", self.seed,
+                "--game", self.game, "--kit-files", KIT_FILES]), 0)
+        return os.path.join(output, "KestroveGameAPI-%s-windows-devkit.zip" % RELEASE)
+
+    def test_each_faulty_kit_is_caught_and_the_packed_one_passes(self):
+        packed = self.pack_kit()
+        cmd, readme = "start-local-service.cmd", "README-devkit.txt"
+        faults = (
+            ("nothing", lambda entries: None, False),
+            ("no local service", lambda entries: entries.pop("kestrove-devserver.exe"), True),
+            ("an extra file", lambda entries: entries.update({"notes.txt": b"x"}), True),
+            ("the module at the top, not in its folder", lambda entries: entries.update(
+                {"Extensions/KestroveGameAPI.mfx": entries.pop(
+                    KIT_FOLDER + "Extensions/KestroveGameAPI.mfx")}), True),
+            ("two different modules", lambda entries: entries.update(
+                {KIT_FOLDER + "Extensions/KestroveGameAPI.mfx": b"MZ"}), True),
+            ("another seed", lambda entries: entries.update({"seed-demo.json": b"{}"}), True),
+            ("another demo game", lambda entries: entries.update({"demo.game": b"#"}), True),
+            ("a start script with LF line ends", replaced(cmd, b"\r\n", b"\n"), True),
+            ("a start script with one LF line end", replaced(cmd, b"setlocal\r\n",
+                                                              b"setlocal\n"), True),
+            ("a start script for another port", replaced(cmd, b"--port 8080", b"--port 8081"),
+             True),
+            ("a start script without the seed", replaced(cmd, b"--seed seed-demo.json", b""),
+             True),
+            ("a start script that opens no dashboard", replaced(cmd, b"/_dev/", b"/"), True),
+            ("a README with LF line ends", replaced(readme, b"\r\n", b"\n"), True),
+            ("a README that does not name the module's folder",
+             replaced(readme, KIT_FOLDER.rstrip("/").encode(), b"the folder"), True),
+            ("installation notes for the public service", lambda entries: entries.update(
+                {KIT_FOLDER + "INSTALL.txt": b"the public Kestrove service\r\n"}), True),
+        )
+        for fault, change, caught in faults:
+            with self.subTest(fault=fault):
+                problems = archive_checks.devkit_layout_problems(
+                    self.rewritten(packed, change), self.sources)
+                self.assertEqual(bool(problems), caught, problems)
+
+    def test_the_kit_names_its_version_and_the_release_archive(self):
+        with zipfile.ZipFile(self.pack_kit()) as kit:
+            readme = kit.read("README-devkit.txt").decode()
+        self.assertIn("KestroveGameAPI-%s-windows.zip" % RELEASE, readme)
+        self.assertNotIn("@VERSION@", readme)
 
 
 class CacheReader(Folder):

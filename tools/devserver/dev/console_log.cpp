@@ -1,10 +1,8 @@
 #include "tools/devserver/dev/console_log.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
+
+#include "tools/devserver/dev/console_output.h"
 
 namespace kestrove::devserver {
 
@@ -65,21 +63,6 @@ std::string Outcome(const LoggedRequest& request) {
     return request.fault.is_null() ? outcome : outcome + " (fault)";
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + written, text.size() - written);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ConsoleLine(std::uint64_t number, const LoggedRequest& request) {
@@ -102,8 +85,7 @@ std::string ConsoleLine(std::uint64_t number, const LoggedRequest& request) {
 void ConsoleLog::Write(std::uint64_t number, const LoggedRequest& request) {
     const std::string line = ConsoleLine(number, request);
     std::lock_guard lock(mutex_);
-    pollfd ready{fd_, POLLOUT, 0};
-    if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) {
+    if (!ConsoleTakesMore(fd_)) {
         ++dropped_;
         return;
     }
@@ -111,9 +93,9 @@ void ConsoleLog::Write(std::uint64_t number, const LoggedRequest& request) {
         const std::string note = "(" + std::to_string(dropped_) +
                                  " request lines not shown: the console was not read in time)\n";
         dropped_ = 0;
-        WriteAll(fd_, note);
+        WriteWhole(fd_, note);
     }
-    if (!WriteAll(fd_, line)) {
+    if (!WriteWhole(fd_, line)) {
         ++dropped_;
     }
 }

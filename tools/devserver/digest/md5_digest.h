@@ -1,6 +1,7 @@
 // MD5 for the service's side of the signature check and the avatar hash,
-// taken from Debian's nettle rather than the extension's own digest, so that a
-// fault in the extension's MD5 shows up end to end instead of being repeated here.
+// taken from Debian's nettle (on Windows, from the system's own cryptography,
+// CNG) rather than the extension's own digest, so that a fault in the
+// extension's MD5 shows up end to end instead of being repeated here.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace kestrove::devserver {
 
-// The digest of `bytes` as 32 lowercase hexadecimal digits.
+// The digest of `bytes` as 32 lowercase hexadecimal digits. Throws
+// std::runtime_error when the system's MD5 cannot be had (Windows only).
 std::string Md5Hex(std::string_view bytes);
 
 }  // namespace kestrove::devserver

@@ -13,7 +13,7 @@ namespace {
 // check the certificate between the handshake and its request, and the first
 // check of a Windows process takes seconds where its code is emulated (4.4 s
 // measured with Wine on qemu), close to the library's 5 s.
-constexpr time_t kTlsQuietSeconds = 30;
+[[maybe_unused]] constexpr time_t kTlsQuietSeconds = 30;
 
 }  // namespace
 
@@ -21,6 +21,7 @@ std::unique_ptr<httplib::Server> MakeHttpServer(const std::optional<TlsFiles>& t
     if (!tls) {
         return std::make_unique<SocketTrackingServer>();
     }
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     auto server = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
     if (!server->is_valid()) {
         throw std::runtime_error("the certificate " + tls->certificate + " and the key " +
@@ -28,6 +29,12 @@ std::unique_ptr<httplib::Server> MakeHttpServer(const std::optional<TlsFiles>& t
     }
     server->set_keep_alive_timeout(kTlsQuietSeconds);
     return server;
+#else
+    // The Windows build has no TLS library of its own to serve with.
+    throw std::runtime_error(
+        "this build serves plain HTTP only; --tls-cert needs the Linux "
+        "build of kestrove-devserver");
+#endif
 }
 
 }  // namespace kestrove::devserver

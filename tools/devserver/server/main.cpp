@@ -1,14 +1,10 @@
 // kestrove-devserver: a local stand-in for the Kestrove game-services API.
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "tools/devserver/server/dev_server.h"
 #include "tools/devserver/server/listening_port.h"
+#include "tools/devserver/server/process_signals.h"
 #include "tools/devserver/server/server_options.h"
 #include "tools/devserver/store/seed_reader.h"
 
@@ -41,15 +37,8 @@ int main(int argc, char** argv) {
         return exit.status;
     }
 
-    // A console whose reader went away (a closed pipe) is no reason to stop serving.
-    signal(SIGPIPE, SIG_IGN);
-    // Blocked before any thread starts, so that every thread inherits the mask
-    // and the signals reach only the waiter below, which stops the server.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Before any thread starts, so that stop requests reach only its watch.
+    ProcessSignals signals;
 
     try {
         ServiceClock clock;
@@ -64,7 +53,7 @@ int main(int argc, char** argv) {
                           options.seedPath.value_or("")};
         std::optional<ConsoleLog> console;
         if (!options.quiet) {
-            console.emplace(STDOUT_FILENO);
+            console.emplace(fileno(stdout));
         }
         std::optional<TlsFiles> tls;
         if (options.tlsCertificate) {
@@ -93,19 +82,9 @@ int main(int argc, char** argv) {
         std::cout << std::endl;
         PrintStartNotes(options, store, facts.address);
 
-        std::atomic<bool> signalled = false;
-        std::thread waiter([&] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            signalled = true;
-            server.Stop();
-        });
+        signals.Watch([&server] { server.Stop(); });
         const bool served = server.Serve();
-        if (!signalled) {
-            // Serving ended on its own; wake the waiter so that it can be joined.
-            pthread_kill(waiter.native_handle(), SIGTERM);
-        }
-        waiter.join();
+        signals.EndWatch();
         return served ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "kestrove-devserver: " << error.what() << "\n";

@@ -9,10 +9,14 @@ thread_local socket_t currentSocket = INVALID_SOCKET;
 
 }  // namespace
 
-void SocketTrackingServer::AbortConnection(const httplib::Request& request) {
+void SocketTrackingServer::AbortConnection([[maybe_unused]] const httplib::Request& request) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     if (request.ssl != nullptr) {
         httplib::detail::shutdown_socket(SSL_get_fd(request.ssl));
-    } else if (currentSocket != INVALID_SOCKET) {
+        return;
+    }
+#endif
+    if (currentSocket != INVALID_SOCKET) {
         httplib::detail::shutdown_socket(currentSocket);
     }
 }

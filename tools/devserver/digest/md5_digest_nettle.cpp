@@ -1,5 +1,7 @@
 #include "tools/devserver/digest/md5_digest.h"
 
+#include "tools/devserver/digest/lowercase_hex.h"
+
 #include <nettle/md5.h>
 
 namespace kestrove::devserver {
@@ -10,15 +12,7 @@ std::string Md5Hex(std::string_view bytes) {
     md5_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
     std::uint8_t digest[MD5_DIGEST_SIZE];
     md5_digest(&context, sizeof digest, digest);
-
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(2 * sizeof digest);
-    for (const std::uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
+    return LowercaseHex(digest);
 }
 
 }  // namespace kestrove::devserver
