@@ -3,8 +3,10 @@
 # the module as built and as packed is a 32-bit DLL that needs only Windows'
 # own libraries, exports the runtime's fifteen names (and its build information)
 # undecorated, carries the shipped definition document as resource "EDIF" 102
-# and the project's version in its version block; kestrove-host.exe
-# runs without mingw's DLLs; the archive has the installed layout. The checker
+# and the project's version and its address in its version block;
+# kestrove-host.exe and the 64-bit kestrove-devserver.exe run without mingw's
+# DLLs; the archive has the installed layout; the developer kit holds its files,
+# its programs and the module for its local service. The checker
 # itself is shown faulty modules first, so that a check which passes
 # everything cannot go unnoticed. The checks are scripts/windows/check_windows_build.py.
 #   scripts/check-windows-module.sh [BUILD_DIR]    (default build/windows)
@@ -14,4 +16,4 @@ cd "$(dirname "$0")/.."
 # Debian's interpreter, which has Debian's python3-pefile, whatever python3
 # comes first on the PATH.
 exec /usr/bin/python3 scripts/windows/check_windows_build.py "${1:-build/windows}" \
-    refusals module programs archive local-archive
+    refusals module programs archive local-archive devkit

@@ -87,18 +87,16 @@ def entry(archive, name, data):
     archive.writestr(info, data)
 
 
-def stripped_module(module_path, strip_tool):
+def stripped(path, strip_tool):
     # Symbols and debug sections are nearly half the file (of a program, more) and mean
     # nothing to the loader; exports, relocations and resources stay as they are.
     if not strip_tool:
-        with open(module_path, "rb") as module:
-            return module.read()
+        return read(path)
     with tempfile.TemporaryDirectory() as work:
-        copy = os.path.join(work, os.path.basename(module_path))
-        shutil.copyfile(module_path, copy)
+        copy = os.path.join(work, os.path.basename(path))
+        shutil.copyfile(path, copy)
         subprocess.run([strip_tool, "--strip-all", copy], check=True)
-        with open(copy, "rb") as module:
-            return module.read()
+        return read(copy)
 
 
 def installed_entries(module, reference_text, install_text):
@@ -119,8 +117,8 @@ def kit_entries(options, installed):
     for name in KIT_TEXTS:
         text = read(os.path.join(options.kit_files, name))
         entries[name] = windows_text(text.replace(b"@VERSION@", options.version.encode()))
-    entries["kestrove-devserver.exe"] = stripped_module(options.devserver, options.strip_64)
-    entries["kestrove-host.exe"] = stripped_module(options.host, options.strip)
+    entries["kestrove-devserver.exe"] = stripped(options.devserver, options.strip_64)
+    entries["kestrove-host.exe"] = stripped(options.host, options.strip)
     entries["seed-demo.json"] = read(options.seed)
     entries["demo.game"] = read(options.game)
     return entries
@@ -168,7 +166,7 @@ def main(arguments):
         print("pack: %s does not say \"%s\", which names the address" %
               (options.install, PUBLIC_SERVICE), file=sys.stderr)
         return 1
-    installed = installed_entries(stripped_module(options.module, options.strip),
+    installed = installed_entries(stripped(options.module, options.strip),
                                   read(options.reference), install_text)
 
     os.makedirs(options.output_dir, exist_ok=True)

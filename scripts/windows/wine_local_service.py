@@ -1,5 +1,6 @@
 """The local service for Windows: kestrove-devserver.exe under wine64 (its 64-bit code runs
-natively), with the demo seed and its store in a file under a Windows path, answering every
+natively), with the demo seed and its store in a file under a Windows path (a folder named
+with a letter past ASCII), answering every
 game played by kestrove-host.exe with the 32-bit module; its dashboard, console lines and
 command line as the native program's; and a store kept across a stop and a restart."""
 
@@ -23,8 +24,9 @@ SEED_SKIPPED = "already holds a store, so the seed"
 
 
 def windows_service(suite):
-    """kestrove-devserver.exe with its store in a folder whose name holds a blank."""
-    folder = suite.in_work("kit store")
+    """kestrove-devserver.exe with its store in a folder whose name holds a blank and a
+    letter past ASCII, as a Windows user's folder may."""
+    folder = suite.in_work("kit st\u00f6re")
     os.makedirs(folder, exist_ok=True)
     return LocalService(LAUNCHERS[DEVSERVER.machine] + [DEVSERVER.built(suite.windows_dir)],
                         windows_path(SEED), suite.port, suite.in_work("devserver-windows.log"),
