@@ -102,7 +102,8 @@ public:
         if (!value_.is_object()) {
             Fail("", std::string("must be an object: ") + kind);
         }
-        for (const auto& [name, field] : value_.items()) {
+        for (const auto& member : value_.items()) {
+            const std::string& name = member.key();
             if (std::none_of(fields.begin(), fields.end(),
                              [&](const char* known) { return name == known; })) {
                 Fail(name, std::string("is not a field of ") + kind + Guess(name, fields) +
@@ -242,7 +243,8 @@ public:
         if (!seed_.is_object()) {
             throw SeedError("the seed must be a JSON object");
         }
-        for (const auto& [name, list] : seed_.items()) {
+        for (const auto& member : seed_.items()) {
+            const std::string& name = member.key();
             if (std::none_of(kLists.begin(), kLists.end(),
                              [&](const char* known) { return name == known; })) {
                 throw SeedError(name + ": is not a list of a seed" + Guess(name, kLists) +
