@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "extension/answer_kinds.h"
 #include "extension/api_response.h"
 #include "extension/request_description.h"
-#include "extension/request_type.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "sdk/host_bridge.h"

@@ -74,9 +74,9 @@ targets=(KestroveGameAPI kestrove-host)
 [[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cached() { /usr/bin/python3 scripts/windows/cmake_cache.py "$build" "$1"; }
 pack() {  # pack MODULE BASE_URL
-    python3 scripts/pack_windows_zip.py --module "$1" --base-url "$2" \
+    /usr/bin/python3 scripts/windows/pack_windows_zip.py --module "$1" --base-url "$2" \
         --public-url "$(cached KESTROVE_PUBLIC_URL)" --version "$(cached KESTROVE_VERSION)" \
         --strip i686-w64-mingw32-strip --reference docs/reference.md \
         --install docs/INSTALL.txt --output-dir dist

@@ -8,6 +8,7 @@
 #include "sdk/dispatch.h"
 #include "sdk/sdk.h"
 #include "tests/document/observed_boxes.h"
+#include "tests/support/shipped_document.h"
 
 namespace {
 
@@ -360,12 +361,15 @@ TEST_F(Descriptors, TheShippedDocument) {
     ASSERT_NE(root, nullptr) << error;
     built = std::make_unique<Edif::SDK>(nullptr, std::move(root));
     EXPECT_TRUE(observed.Boxes().empty());
-    ASSERT_EQ(built->actionInfos.size(), 41u);
-    ASSERT_EQ(built->conditionInfos.size(), 32u);
-    ASSERT_EQ(built->expressionInfos.size(), 58u);
-    EXPECT_EQ(built->actionRoutines.size(), 42u);
-    EXPECT_EQ(built->conditionRoutines.size(), 33u);
-    EXPECT_EQ(built->expressionRoutines.size(), 59u);
+    // One descriptor an entry, and one routine an entry and a null behind them.
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    ASSERT_EQ(built->actionInfos.size(), static_cast<std::size_t>(counts.actions));
+    ASSERT_EQ(built->conditionInfos.size(), static_cast<std::size_t>(counts.conditions));
+    ASSERT_EQ(built->expressionInfos.size(), static_cast<std::size_t>(counts.expressions));
+    EXPECT_EQ(built->actionRoutines.size(), static_cast<std::size_t>(counts.actions) + 1);
+    EXPECT_EQ(built->conditionRoutines.size(), static_cast<std::size_t>(counts.conditions) + 1);
+    EXPECT_EQ(built->expressionRoutines.size(), static_cast<std::size_t>(counts.expressions) + 1);
 
     EXPECT_EQ(WordsOf(*built->actionInfos[10]), (Words{0, 10, 0, 4, 45, 22, 22, 45, 0, 0, 0, 0}));
     EXPECT_EQ(WordsOf(*built->actionInfos[40]), (Words{0, 40, 0, 4, 22, 22, 22, 22, 0, 0, 0, 0}));

@@ -123,8 +123,15 @@ TEST_F(ModuleDispatch, MembersThatDisagreeWithTheDocumentAreNotLinked) {
                 "Running a fallback for expression ID 8. Make sure you ran LinkExpression()."}}));
 }
 
+// The entries added behind the shipped ones have the first numbers past the end.
 TEST_F(ModuleDispatch, NumbersWithoutAMemberFallBack) {
-    const std::string document = Altered([](nlohmann::ordered_json& language) {
+    int action = 0;
+    int condition = 0;
+    int expression = 0;
+    const std::string document = Altered([&](nlohmann::ordered_json& language) {
+        action = static_cast<int>(language["Actions"].size());
+        condition = static_cast<int>(language["Conditions"].size());
+        expression = static_cast<int>(language["Expressions"].size());
         language["Actions"].push_back({{"Parameters", nlohmann::ordered_json::array()}});
         language["Conditions"].push_back(
             {{"Triggered", true}, {"Parameters", nlohmann::ordered_json::array()}});
@@ -132,24 +139,29 @@ TEST_F(ModuleDispatch, NumbersWithoutAMemberFallBack) {
             {{"Returns", "String"}, {"Parameters", nlohmann::ordered_json::array()}});
     });
     fusion::ObjectRecord* object = Started({{"KestroveGameAPI.json", document}});
-    ASSERT_EQ(Module().infos().numActions, 42);
-    Module().Action(object, 41);
-    EXPECT_EQ(Module().Condition(object, 32), 0);
-    const host::ExpressionResult text = Module().Expression(object, 58);
+    ASSERT_EQ(Module().infos().numActions, action + 1);
+    Module().Action(object, action);
+    EXPECT_EQ(Module().Condition(object, condition), 0);
+    const host::ExpressionResult text = Module().Expression(object, expression);
     EXPECT_TRUE(text.isText());
     EXPECT_EQ(text.utf8(), "");
+    const std::string a = std::to_string(action);
+    const std::string c = std::to_string(condition);
+    const std::string e = std::to_string(expression);
     EXPECT_EQ(
         ObservationLog::Boxes(),
         (Boxes{
             {"Extension::UnlinkedAction() called - KestroveGameAPI",
-             "Running a fallback for action ID 41. Make sure you ran LinkAction()."},
+             "Running a fallback for action ID " + a + ". Make sure you ran LinkAction()."},
             {"Condition linking error - KestroveGameAPI",
-             "Missing condition ID 32 in extension KestroveGameAPI. Condition existed in vector, "
-             "but was NULL. Might not be linked."},
+             "Missing condition ID " + c +
+                 " in extension KestroveGameAPI. Condition existed in vector, but was "
+                 "NULL. Might not be linked."},
             {"Extension::UnlinkedCondition() called - KestroveGameAPI",
-             "Running a fallback for condition ID 32. Make sure you ran LinkCondition()."},
+             "Running a fallback for condition ID " + c + ". Make sure you ran LinkCondition()."},
             {"Extension::UnlinkedExpression() called - KestroveGameAPI",
-             "Running a fallback for expression ID 58. Make sure you ran LinkExpression()."}}));
+             "Running a fallback for expression ID " + e +
+                 ". Make sure you ran LinkExpression()."}}));
 }
 
 }  // namespace

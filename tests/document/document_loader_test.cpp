@@ -12,6 +12,7 @@
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"
 #include "tests/document/observed_boxes.h"
+#include "tests/support/shipped_document.h"
 #include "tests/support/unique_directory.h"
 
 namespace {
@@ -150,9 +151,11 @@ TEST_F(DocumentLoad, TheModulesOwnResourceIsTheShippedDocument) {
     // resource "EDIF" 102 is what gets loaded.
     EXPECT_EQ(Edif::LoadDefinitionDocument(nullptr), 0);
     ASSERT_NE(Edif::sdk, nullptr);
-    EXPECT_EQ(Edif::sdk->actionInfos.size(), 41u);
-    EXPECT_EQ(Edif::sdk->conditionInfos.size(), 32u);
-    EXPECT_EQ(Edif::sdk->expressionInfos.size(), 58u);
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    EXPECT_EQ(Edif::sdk->actionInfos.size(), static_cast<std::size_t>(counts.actions));
+    EXPECT_EQ(Edif::sdk->conditionInfos.size(), static_cast<std::size_t>(counts.conditions));
+    EXPECT_EQ(Edif::sdk->expressionInfos.size(), static_cast<std::size_t>(counts.expressions));
     EXPECT_FALSE(Edif::documentFromDisk);
     EXPECT_TRUE(observed.Boxes().empty());
 

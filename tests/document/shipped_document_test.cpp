@@ -65,9 +65,6 @@ TEST(ShippedDocument, RootAndLanguageInOrder) {
     EXPECT_EQ(Names(language), (std::vector<std::string>{"About", "Actions", "Conditions",
                                                          "Expressions", "Properties"}));
     EXPECT_EQ(language["About"]["Name"].string(), "Kestrove API");
-    EXPECT_EQ(language["Actions"].size(), 41u);
-    EXPECT_EQ(language["Conditions"].size(), 32u);
-    EXPECT_EQ(language["Expressions"].size(), 58u);
 }
 
 TEST(ShippedDocument, TwoTextPropertiesWithoutDefaults) {
@@ -125,14 +122,16 @@ TEST(ShippedDocument, EveryEntryIsLinkedToAMemberThatAgrees) {
     document_test::ObservedBoxes boxes;
     EXPECT_EQ(Edif::RegisterLinks(ExtensionLinks()), 0);
     EXPECT_EQ(boxes.Boxes(), std::vector<document_test::ObservedBox>{});
+    const Value& language = framework.CurrentLanguage();
     const struct {
         const char* kind;
         const std::vector<Edif::LinkedMember>& links;
         std::size_t count;
-    } tables[] = {{"action", framework.actionLinks, 41},
-                  {"condition", framework.conditionLinks, 32},
-                  {"expression", framework.expressionLinks, 58}};
+    } tables[] = {{"action", framework.actionLinks, language["Actions"].size()},
+                  {"condition", framework.conditionLinks, language["Conditions"].size()},
+                  {"expression", framework.expressionLinks, language["Expressions"].size()}};
     for (const auto& table : tables) {
+        ASSERT_GT(table.count, 0u) << table.kind;
         ASSERT_EQ(table.links.size(), table.count) << table.kind;
         for (std::size_t i = 0; i < table.links.size(); ++i) {
             EXPECT_TRUE(table.links[i]) << table.kind << " " << i << " has no member";

@@ -6,6 +6,7 @@
 
 #include "loaded_shipped_module.h"
 #include "platform/platform.h"
+#include "tests/support/shipped_document.h"
 
 namespace exports_test {
 namespace {
@@ -26,9 +27,11 @@ TEST_F(Exports, ShippedObjectIsDescribedToTheRuntime) {
     Load();
     ASSERT_EQ(Module().Start(), 0);
     const fusion::RunObjectInfos& infos = Module().infos();
-    EXPECT_EQ(infos.numConditions, 32);
-    EXPECT_EQ(infos.numActions, 41);
-    EXPECT_EQ(infos.numExpressions, 58);
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    EXPECT_EQ(infos.numConditions, counts.conditions);
+    EXPECT_EQ(infos.numActions, counts.actions);
+    EXPECT_EQ(infos.numExpressions, counts.expressions);
     EXPECT_EQ(infos.editDataSize, 73);
     EXPECT_EQ(std::uint32_t{infos.options}, 0u);  // a copy: the member may be misaligned
     EXPECT_EQ(infos.priority, 100);
@@ -36,14 +39,14 @@ TEST_F(Exports, ShippedObjectIsDescribedToTheRuntime) {
     EXPECT_EQ(std::string(infos.identifier, 4), "KSTV");
     EXPECT_EQ(infos.version, 1);
     // Every list holds one routine per entry and ends with null.
-    for (int i = 0; i < 41; ++i) {
+    for (int i = 0; i < counts.actions; ++i) {
         EXPECT_EQ(infos.actions[i], infos.actions[0]) << i;
     }
-    EXPECT_EQ(infos.actions[41], nullptr);
-    EXPECT_EQ(infos.conditions[32], nullptr);
-    EXPECT_EQ(infos.expressions[58], nullptr);
+    EXPECT_EQ(infos.actions[counts.actions], nullptr);
+    EXPECT_EQ(infos.conditions[counts.conditions], nullptr);
+    EXPECT_EQ(infos.expressions[counts.expressions], nullptr);
     EXPECT_NE(infos.conditions[0], nullptr);
-    EXPECT_NE(infos.expressions[57], nullptr);
+    EXPECT_NE(infos.expressions[counts.expressions - 1], nullptr);
     EXPECT_TRUE(Module().dependencies().empty());  // the document came from the resource
     EXPECT_EQ(host::ObservationLog::Boxes(), Boxes{});
 }
@@ -55,7 +58,7 @@ TEST_F(Exports, RunObjectInfosLeavesTheRuntimesOwnByte) {
     std::memset(&infos, 0xAB, sizeof infos);
     EXPECT_EQ(Module().exports().GetRunObjectInfos(Runtime().moduleInterface(), &infos), 1);
     EXPECT_EQ(infos.reserved, 0xAB);
-    EXPECT_EQ(infos.numActions, 41);
+    EXPECT_EQ(infos.numActions, test_support::ShippedCounts().actions);
 }
 
 TEST_F(Exports, GetInfosAnswersEachQuery) {

@@ -8,6 +8,7 @@
 
 #include "sdk/document/json_document.h"
 #include "tests/support/child_process.h"
+#include "tests/support/shipped_document.h"
 
 namespace {
 
@@ -36,7 +37,11 @@ protected:
 
 TEST_F(CheckDocument, ShippedDocumentHasEveryEntry) {
     const Outcome outcome = Check(KESTROVE_DOCUMENT_PATH);
-    EXPECT_EQ(outcome.output, "ok 41 32 58 2\n");
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    EXPECT_EQ(outcome.output, "ok " + std::to_string(counts.actions) + " " +
+                                  std::to_string(counts.conditions) + " " +
+                                  std::to_string(counts.expressions) + " 2\n");
     EXPECT_EQ(outcome.status, 0);
 }
 

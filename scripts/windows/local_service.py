@@ -1,0 +1,78 @@
+"""The native kestrove-devserver on the test port, in memory with the demo seed, that the
+Windows and the native builds play against."""
+
+import json
+import ssl
+import subprocess
+import time
+import sys
+import urllib.request
+
+from results import RunStopped
+
+# How a service whose certificate the module is meant to refuse is read by the suite.
+UNCHECKED = "unchecked"
+
+
+class LocalService:
+    def __init__(self, program, seed, port, log_path):
+        self.program = program
+        self.seed = seed
+        self.port = port
+        self.log_path = log_path
+        self.process = None
+        self.url = None
+        self.trusted = None
+
+    def start(self, url, arguments=(), trusted=None):
+        """Starts the service for base URL (stopping the one before). Over TLS the suite
+        trusts the authority in the file TRUSTED, or nothing when it is UNCHECKED."""
+        self.stop()
+        self.url = url
+        self.trusted = trusted
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                [self.program, "--memory", "--seed", self.seed, "--host", "127.0.0.1",
+                 "--port", str(self.port), "--base-url", url] + list(arguments),
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        for _ in range(100):
+            if self._listening():
+                return
+            time.sleep(0.1)
+        raise RunStopped("kestrove-devserver did not come up on 127.0.0.1:%s "
+                         "(is the port taken?)" % self.port, self._log())
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait()
+            self.process = None
+
+    def call(self, method, path):
+        """The body of the service's answer to METHOD PATH."""
+        if self.trusted == UNCHECKED:
+            context = ssl._create_unverified_context()
+        else:
+            context = ssl.create_default_context(cafile=self.trusted) if self.trusted else None
+        request = urllib.request.Request(self.url + path, method=method,
+                                         data=b"" if method == "POST" else None)
+        with urllib.request.urlopen(request, timeout=30, context=context) as answer:
+            return answer.read().decode()
+
+    def reset(self):
+        """Back to the seed, as each game expects to find it. A service that cannot be
+        reset fails the game that follows, which says more than this would."""
+        try:
+            self.call("POST", "/_dev/reset")
+        except OSError as problem:
+            print("wine-suite: the service could not be reset: %s" % problem, file=sys.stderr)
+
+    def request_count(self):
+        return len(json.loads(self.call("GET", "/_dev/requests"))["requests"])
+
+    def _log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def _listening(self):
+        return "listening on" in self._log()

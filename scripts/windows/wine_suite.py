@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Runs the Wine suite's cases, stage by stage.
+
+Inside the namespace where Wine runs: scripts/wine-suite.sh enters it, boots Wine and
+cross-builds first.
+
+  wine_suite.py [--native-build DIR] STAGE...
+
+Stages, run in the order given:
+  games     every game script with its expected transcript, played under Wine
+  as-native the module's Windows paths, files, boxes and trace lines against the native build
+  tls       the games over TLS, and certificates that must be refused
+  gtest     the GoogleTest programs of the cross build, through CTest
+One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
+"""
+
+import argparse
+import glob
+import os
+import signal
+import sys
+import tempfile
+
+import cmake_cache
+import wine_as_native
+import wine_games
+import wine_gtest
+import wine_tls
+from local_service import LocalService
+from programs import HOST, ROOT
+from results import Results, RunStopped
+
+STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
+          "tls": wine_tls.run_all, "gtest": wine_gtest.run_all}
+
+# Where the games with their expected transcripts are: the native end-to-end tests play
+# the same files.
+GAME_FOLDERS = ("examples", os.path.join("tests", "e2e"))
+
+
+class Suite:
+    """What every stage uses: the programs of both builds, the local service, the results."""
+
+    def __init__(self, native_dir, work):
+        self.work = work
+        self.wine_files = os.path.join(ROOT, "tests", "wine")
+        self.windows_dir = os.path.join(ROOT, "build", "windows")
+        self.host_exe = os.path.join(self.windows_dir, HOST.path)
+        self.module = os.path.join(self.windows_dir, "e2e-module", "KestroveGameAPI.mfx")
+        self.tls_module = os.path.join(self.windows_dir, "e2e-tls-module", "KestroveGameAPI.mfx")
+        self.document = os.path.join(self.windows_dir, "resources", "KestroveGameAPI.json")
+        native = os.path.join(ROOT, native_dir)
+        self.native_host = os.path.join(native, "tools", "host", "kestrove-host")
+        self.native_module = os.path.join(native, "e2e-module", "KestroveGameAPI.mfx")
+        devserver = os.path.join(native, "tools", "devserver", "kestrove-devserver")
+
+        self.port = cmake_cache.value(self.windows_dir, "KESTROVE_TEST_PORT")
+        native_port = cmake_cache.value(native, "KESTROVE_TEST_PORT")
+        for program in (devserver, self.native_host, self.native_module):
+            if not os.path.isfile(program):
+                raise RunStopped("%s is missing; build the native tree first" % program)
+        if self.port != native_port:
+            raise RunStopped("the Windows build talks to port %s, the native one to %s" %
+                             (self.port, native_port))
+
+        self.results = Results(log_limit=60)
+        self.service = LocalService(devserver,
+                                    os.path.join(ROOT, "tools", "devserver", "seed-demo.json"),
+                                    self.port, self.in_work("devserver.log"))
+        self.games = [game for folder in GAME_FOLDERS
+                      for game in sorted(glob.glob(os.path.join(folder, "*.game")))
+                      if os.path.isfile(game[:-len(".game")] + ".expected")]
+
+    def in_work(self, *names):
+        return os.path.join(self.work, *names)
+
+    def wine_file(self, name):
+        """A file of the cases in tests/wine/."""
+        return os.path.join(self.wine_files, name)
+
+
+def main(arguments):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--native-build", default="build/native")
+    parser.add_argument("stages", nargs="+", choices=sorted(STAGES))
+    options = parser.parse_args(arguments)
+    # Interrupted, the run still stops the service it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    os.chdir(ROOT)
+    with tempfile.TemporaryDirectory() as work:
+        suite = None
+        try:
+            suite = Suite(options.native_build, work)
+            suite.service.start("http://127.0.0.1:%s" % suite.port)
+            for stage in options.stages:
+                STAGES[stage](suite)
+        except RunStopped as stopped:
+            return stopped.report()
+        finally:
+            if suite is not None:
+                suite.service.stop()
+    return suite.results.summary("wine")
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

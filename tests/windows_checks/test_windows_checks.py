@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""The checks of the Windows files (scripts/windows/) shown one good file of each kind and a
+table of faulty ones, all made here: each faulty file must be caught by the check it is
+for, and the good one must pass every check."""
+
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "scripts", "windows")]
+
+import archive_checks  # noqa: E402
+import check_windows_module  # noqa: E402
+import cmake_cache  # noqa: E402
+import pack_windows_zip  # noqa: E402
+import pe_fixture  # noqa: E402
+from results import Results  # noqa: E402
+
+RELEASE = "1.0.0"
+DOCUMENT = b'// KestroveGameAPI\n{"Identifier": "KGAP"}'
+GOOD_VERSION = {"OriginalFilename": "KestroveGameAPI.mfx", "FileVersion": RELEASE,
+                "ProductVersion": RELEASE}
+OBSERVER = ("KestroveHostObserve",)
+
+
+def module_image(libraries=("kernel32.dll", "winhttp.dll"), exported=None, document=DOCUMENT,
+                 version=None, **kinds):
+    resource = {(16, 1): pe_fixture.version_resource(version or GOOD_VERSION)}
+    if document is not None:
+        resource[("EDIF", 102)] = document
+    return pe_fixture.image(libraries=libraries, resource=resource,
+                            exported=sorted(check_windows_module.EXPORTS)
+                            if exported is None else exported, **kinds)
+
+
+def renamed(names, old, new):
+    return sorted(new if name == old else name for name in names)
+
+
+def version_with(**changes):
+    return dict(GOOD_VERSION, **changes)
+
+
+GOOD_MODULE = module_image()
+
+# (what is wrong, the module's bytes, the checks that must fail)
+MODULES = (
+    ("nothing", GOOD_MODULE, set()),
+    ("a foreign import", module_image(libraries=("kernel32.dll", "libstdc++-6.dll")),
+     {"imports"}),
+    ("decorated exports",
+     module_image(exported=renamed(check_windows_module.EXPORTS, "Initialize", "Initialize@8")),
+     {"exports"}),
+    ("a missing export", module_image(exported=sorted(check_windows_module.EXPORTS - {"Free"})),
+     {"exports"}),
+    ("an extra export", module_image(exported=sorted(check_windows_module.EXPORTS | {"Extra"})),
+     {"exports"}),
+    ("a 64-bit module", module_image(machine=pe_fixture.AMD64), {"image"}),
+    ("a program, not a DLL", module_image(dll=False), {"image"}),
+    # Nothing past the headers can be read, so the tables are missing as well.
+    ("a file cut short after its headers", GOOD_MODULE[:pe_fixture.FILE_ALIGNMENT + 64],
+     {"image", "exports", "document", "version"}),
+    ("no PE file at all", b"MZ but nothing more", {"image"}),
+    ("no document", module_image(document=None), {"document"}),
+    ("a document that differs by one byte", module_image(document=DOCUMENT[:-1] + b"!"),
+     {"document"}),
+    ("no version block", pe_fixture.image(exported=sorted(check_windows_module.EXPORTS),
+                                          resource={("EDIF", 102): DOCUMENT}), {"version"}),
+    ("a version block of another release", module_image(version=version_with(
+        FileVersion="0.9.0", ProductVersion="0.9.0")), {"version"}),
+    ("a version block whose version only contains the release", module_image(
+        version=version_with(FileVersion="11.0.0", ProductVersion="11.0.0")), {"version"}),
+    ("a version block without the product version", module_image(
+        version={"OriginalFilename": "KestroveGameAPI.mfx", "FileVersion": RELEASE}),
+     {"version"}),
+    ("a version block naming another file", module_image(
+        version=version_with(OriginalFilename="Other.mfx")), {"version"}),
+)
+
+
+def program_image(machine=pe_fixture.I386, dll=False, libraries=("kernel32.dll",),
+                  exported=OBSERVER):
+    return pe_fixture.image(machine=machine, dll=dll, libraries=libraries, exported=exported)
+
+
+# (what is wrong, the program's bytes, the machine it must be for, the checks that must fail)
+PROGRAMS = (
+    ("nothing", program_image(), "i386", set()),
+    ("nothing, for a 64-bit program", program_image(machine=pe_fixture.AMD64), "amd64", set()),
+    ("a DLL, not a program", program_image(dll=True), "i386", {"image"}),
+    ("a 64-bit program", program_image(machine=pe_fixture.AMD64), "i386", {"image"}),
+    ("a 32-bit program where a 64-bit one is wanted", program_image(), "amd64", {"image"}),
+    ("the compiler's runtime as a DLL",
+     program_image(libraries=("kernel32.dll", "libgcc_s_dw2-1.dll")), "i386", {"imports"}),
+    ("no observer among its exports", program_image(exported=("Other",)), "i386", {"exports"}),
+)
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.addCleanup(self.work.cleanup)
+
+    def write(self, name, data):
+        path = os.path.join(self.work.name, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def failing(self, results):
+        return {label for passed, label, _ in results if not passed}
+
+
+class ModuleChecks(Folder):
+    def test_each_faulty_module_fails_its_check_and_the_good_one_passes(self):
+        document = self.write("KestroveGameAPI.json", DOCUMENT)
+        for fault, data, failing in MODULES:
+            with self.subTest(fault=fault):
+                results = check_windows_module.check(self.write(fault, data), document, RELEASE)
+                self.assertEqual(self.failing(results), failing,
+                                 check_windows_module.report(results))
+
+    def test_an_unreadable_document_fails_the_document_check(self):
+        results = check_windows_module.check(self.write("module", GOOD_MODULE),
+                                             os.path.join(self.work.name, "missing.json"))
+        self.assertEqual(self.failing(results), {"document"})
+
+    def test_each_faulty_program_fails_its_check_and_the_good_one_passes(self):
+        for fault, data, machine, failing in PROGRAMS:
+            with self.subTest(fault=fault):
+                results = check_windows_module.check_program(self.write(fault, data), machine,
+                                                             OBSERVER)
+                self.assertEqual(self.failing(results), failing,
+                                 check_windows_module.report(results))
+
+
+class ArchiveChecks(Folder):
+    PUBLIC_URL = "http://api.example"
+    LOCAL_URL = "http://127.0.0.1:8080"
+
+    def setUp(self):
+        super().setUp()
+        self.module = self.write("module/KestroveGameAPI.mfx", GOOD_MODULE)
+        self.reference = self.write("docs/reference.md", b"# Reference\n")
+        self.install = self.write(
+            "docs/INSTALL.txt", b"This object talks to the public Kestrove service.\n")
+
+    def pack(self, base_url):
+        """The archive as the packer makes it."""
+        with contextlib.redirect_stdout(io.StringIO()):
+            self.assertEqual(pack_windows_zip.main([
+                "--module", self.module, "--reference", self.reference,
+                "--install", self.install, "--output-dir", os.path.join(self.work.name, "dist"),
+                "--version", RELEASE, "--base-url", base_url,
+                "--public-url", self.PUBLIC_URL]), 0)
+        return os.path.join(self.work.name, "dist", pack_windows_zip.archive_name(
+            RELEASE, base_url, self.PUBLIC_URL))
+
+    def rewritten(self, archive, change):
+        """A copy of ARCHIVE whose entries CHANGE turns into other ones ({name: bytes})."""
+        with zipfile.ZipFile(archive) as source:
+            entries = {name: source.read(name) for name in source.namelist()}
+        change(entries)
+        copy = os.path.join(self.work.name, "changed.zip")
+        with zipfile.ZipFile(copy, "w") as target:
+            for name, data in entries.items():
+                target.writestr(name, data)
+        return copy
+
+    def test_each_faulty_archive_is_caught_and_the_packed_one_passes(self):
+        packed = self.pack(self.PUBLIC_URL)
+        faults = (
+            ("nothing", lambda entries: None, False),
+            ("a missing file", lambda entries: entries.pop("docs/reference.md"), True),
+            ("an extra file", lambda entries: entries.update({"notes.txt": b"x"}), True),
+            ("a module only for the editor",
+             lambda entries: entries.pop("Data/Runtime/KestroveGameAPI.mfx"), True),
+            ("two different modules",
+             lambda entries: entries.update({"Extensions/KestroveGameAPI.mfx": b"MZ"}), True),
+            ("another reference", lambda entries: entries.update({"docs/reference.md": b"#"}),
+             True),
+            ("other installation notes",
+             lambda entries: entries.update({"INSTALL.txt": b"Copy it.\n"}), True),
+        )
+        for fault, change, caught in faults:
+            with self.subTest(fault=fault):
+                problems = archive_checks.installed_layout_problems(
+                    self.rewritten(packed, change), self.reference, self.install)
+                self.assertEqual(bool(problems), caught, problems)
+
+    def test_a_file_that_is_no_archive_is_caught(self):
+        broken = self.write("broken.zip", b"PK not really")
+        self.assertTrue(archive_checks.installed_layout_problems(broken, self.reference,
+                                                                 self.install))
+        self.assertTrue(archive_checks.address_problems(broken, self.LOCAL_URL))
+        self.assertIsNone(archive_checks.read_entry(broken, "INSTALL.txt"))
+
+    def test_the_packed_module_is_read_from_the_runtime_folder(self):
+        self.assertEqual(archive_checks.read_entry(
+            self.pack(self.PUBLIC_URL), "Data/Runtime/KestroveGameAPI.mfx"), GOOD_MODULE)
+
+    def test_only_an_archive_for_another_address_names_it(self):
+        local = self.pack(self.LOCAL_URL)
+        self.assertEqual(os.path.basename(local),
+                         "KestroveGameAPI-%s-windows-127.0.0.1-8080.zip" % RELEASE)
+        self.assertEqual(archive_checks.address_problems(local, self.LOCAL_URL), [])
+        self.assertTrue(archive_checks.address_problems(self.pack(self.PUBLIC_URL),
+                                                        self.LOCAL_URL))
+
+
+class CacheReader(Folder):
+    def test_values_are_read_without_their_types(self):
+        build = os.path.dirname(self.write("build/CMakeCache.txt", (
+            "# This is the CMakeCache file.\n"
+            "//Loopback port of the local service\n"
+            "KESTROVE_TEST_PORT:STRING=28650\n"
+            "KESTROVE_PUBLIC_URL:INTERNAL=http://api.example/?a=b\n"
+            "\n"
+            "EMPTY:STRING=\n").encode()))
+        for key, value in (("KESTROVE_TEST_PORT", "28650"),
+                           ("KESTROVE_PUBLIC_URL", "http://api.example/?a=b"),
+                           ("EMPTY", ""), ("ABSENT", ""), ("This is the CMakeCache file.", "")):
+            with self.subTest(key=key):
+                self.assertEqual(cmake_cache.value(build, key), value)
+
+
+class ResultLines(unittest.TestCase):
+    def test_failures_show_their_log_indented_and_the_summary_counts_both(self):
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            results = Results(log_limit=2)
+            results.record(True, "first", "not shown")
+            results.record(False, "second", "one\ntwo\nthree\n")
+            status = results.summary("wine")
+        self.assertEqual(printed.getvalue(), "windows: ok: first\nwindows: FAIL: second\n"
+                                             "    one\n    two\nwine: 1 passed, 1 failed\n")
+        self.assertEqual(status, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
