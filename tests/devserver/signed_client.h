@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/devserver/md5_digest.h"
+#include "tools/devserver/digest/md5_digest.h"
 
 namespace devserver_test {
 
