@@ -24,7 +24,6 @@ constexpr std::size_t kMarkerMinimumBytes = 23;
 // stack while parsing; the depth limit keeps the finished tree shallow enough
 // for the recursive destruction of its nodes and for any reader that recurses.
 // The other limits bound the memory a hostile document can make us allocate.
-constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 constexpr std::size_t kMaxDepth = 512;
 constexpr std::size_t kMaxStringBytes = 1u << 20;
 constexpr std::size_t kMaxValues = 1u << 18;
@@ -555,12 +554,15 @@ std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
     }
     error[0] = '\0';
     try {
-        if (!PassesMarkerRule(bytes, count)) {
-            WriteMessage(error, "JSON was not minified; does not start with //.");
+        // Before the marker: what is too large is refused as such whatever it
+        // starts with (a file read within the limit hands over only its start).
+        if (count > kMaxDocumentBytes) {
+            WriteMessage(error, "JSON was too large; more than %u bytes.",
+                         static_cast<unsigned>(kMaxDocumentBytes));
             return nullptr;
         }
-        if (count > kMaxDocumentBytes) {
-            WriteMessage(error, "Line 1, char 1: Too long (caught overflow)");
+        if (!PassesMarkerRule(bytes, count)) {
+            WriteMessage(error, "JSON was not minified; does not start with //.");
             return nullptr;
         }
         const char* body = static_cast<const char*>(std::memchr(bytes + 2, '\n', count - 2)) + 1;

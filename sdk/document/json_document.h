@@ -37,6 +37,8 @@ public:
 const Value& EmptyValue();
 
 constexpr std::size_t kErrorBufferSize = 256;
+// The largest document ParseDocument reads; a longer one is refused whole.
+constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 
 // Parses a whole document: the marker line ("//" digits LF), then one JSON
 // value. On failure returns null and writes the message (UTF-8) into `error`.

@@ -1,7 +1,10 @@
 // kestrove-host check-document, run as the program it is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,5 +87,63 @@ TEST_F(CheckDocument, AMissingFileIsReported) {
               "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
     EXPECT_EQ(outcome.status, 1);
 }
+
+// What may be named instead of a document: each is refused at once, with its
+// reason, and nothing past the limit is read.
+struct NotADocument {
+    const char* name;
+    // Makes the thing at `path` (inside a fresh directory); returns what the
+    // program is given.
+    std::string (*make)(const std::filesystem::path& path);
+    // Why it is no document, printed after the name given; null when it is
+    // read and refused by the parser.
+    const char* reason;
+};
+
+const char kTooLarge[] =
+    "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too large; more than 8388608 "
+    "bytes.\n";
+
+std::string HugeSparseFile(const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << "//1\n";
+    std::filesystem::resize_file(path, std::uintmax_t{16} << 30);  // costs no disk
+    return path.string();
+}
+
+std::string FifoWithoutWriter(const std::filesystem::path& path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path.string();
+}
+
+std::string DevZero(const std::filesystem::path&) {
+    return "/dev/zero";
+}
+
+std::string Directory(const std::filesystem::path& path) {
+    std::filesystem::create_directory(path);
+    return path.string();
+}
+
+class CheckNotADocument : public testing::TestWithParam<NotADocument> {};
+
+TEST_P(CheckNotADocument, IsRefusedWithItsReason) {
+    test_support::ScratchDirectory folder;
+    const std::string given = GetParam().make(std::filesystem::path(folder.path()) / "doc.json");
+    // The guard only ends a run that hangs or reads without end.
+    const test_support::ProgramRun run = test_support::RunProgram(
+        {KESTROVE_HOST_PROGRAM, "check-document", given}, {}, std::chrono::seconds(60));
+    EXPECT_EQ(run.out + run.err, GetParam().reason != nullptr
+                                     ? given + " " + GetParam().reason + "\n"
+                                     : std::string(kTooLarge));
+    EXPECT_EQ(run.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Things, CheckNotADocument,
+    testing::Values(NotADocument{"HugeSparseFile", &HugeSparseFile, nullptr},
+                    NotADocument{"FifoWithoutWriter", &FifoWithoutWriter, "is not a regular file"},
+                    NotADocument{"DevZero", &DevZero, "is not a regular file"},
+                    NotADocument{"Directory", &Directory, "is not a regular file"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,20 +1,25 @@
 #include "tools/host/check_document.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/platform.h"
+#include "sdk/document/document_file.h"
 #include "sdk/document/json_document.h"
 
 namespace host {
 
 int CheckDocument(const std::string& path, std::FILE* out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string bytes;
+    const platform::FileRead read = Edif::ReadDocumentFile(platform::Utf8ToWide(path), &bytes);
+    if (read == platform::FileRead::CannotOpen) {
         std::fprintf(out, "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
         return 1;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (read != platform::FileRead::Done) {
+        // The module's search passes over such a file as if it were not there.
+        std::fprintf(out, "%s %s\n", path.c_str(), Edif::DocumentFileFailure(read));
+        return 1;
+    }
     char error[Edif::json::kErrorBufferSize] = {};
     const std::unique_ptr<Edif::json::Value> root =
         Edif::json::ParseDocument(bytes.c_str(), bytes.size(), error);

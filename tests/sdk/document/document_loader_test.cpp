@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,11 @@
 #include "tests/sdk/document/observed_boxes.h"
 #include "tests/support/shipped_document.h"
 #include "tests/support/unique_directory.h"
+#include "tests/support/watchdog.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -163,6 +170,102 @@ TEST_F(DocumentLoad, TheModulesOwnResourceIsTheShippedDocument) {
     ASSERT_TRUE(platform::LoadModuleResource("EDIF", 102, &embedded));
     EXPECT_EQ(embedded, document_test::ShippedDocument());
 }
+
+// What may stand where the document is looked for without being a document to
+// read whole. Each is refused at once, with its reason, however it got past the
+// search: a search that takes every name that exists stands for a file swapped
+// after the search (or a system whose search lets it through).
+struct StandIn {
+    const char* name;
+    void (*make)(const fs::path& path);
+    // Why it is not read, in the trace line beside the box "Couldn't find JSON";
+    // null for what is read, and refused as too large.
+    const char* reason;
+};
+
+const ObservedBox kTooLarge{"Error parsing JSON - KestroveGameAPI",
+                            "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too "
+                            "large; more than 8388608 bytes."};
+
+class HostileDocument : public DocumentLoad, public testing::WithParamInterface<StandIn> {
+protected:
+    // The only place searched for that the tree has: beside the module.
+    fs::path Place() const { return root / "module" / "KestroveGameAPI.EN.json"; }
+
+    void LoadsWithinItsLimit(const Edif::DocumentSources& sources) {
+        GetParam().make(Place());
+        const test_support::Watchdog watchdog(std::string("loading ") + GetParam().name,
+                                              std::chrono::seconds(120));
+        EXPECT_EQ(Edif::LoadDocumentFrom(nullptr, sources), -1);
+        EXPECT_EQ(Edif::sdk, nullptr);
+        if (GetParam().reason == nullptr) {
+            EXPECT_EQ(observed.Boxes(), std::vector<ObservedBox>{kTooLarge});
+        } else {
+            EXPECT_EQ(observed.Boxes(), std::vector<ObservedBox>{kNotFound});
+            const std::vector<std::string> expected = {"KestroveGameAPI: the definition document " +
+                                                       Place().string() + " " + GetParam().reason +
+                                                       ".\n"};
+            EXPECT_EQ(observed.TraceLines(), expected);
+        }
+    }
+};
+
+TEST_P(HostileDocument, TheSearchReadsOnlyARegularFileAndNoMoreThanTheLimit) {
+    if (GetParam().reason == nullptr) {
+        LoadsWithinItsLimit(Sources(Document(3)));
+        EXPECT_TRUE(Edif::documentFromDisk);
+        return;
+    }
+    // Passed over: the resource serves.
+    GetParam().make(Place());
+    EXPECT_EQ(Edif::LoadDocumentFrom(nullptr, Sources(Document(3))), 0);
+    EXPECT_FALSE(Edif::documentFromDisk);
+    EXPECT_TRUE(observed.Boxes().empty());
+}
+
+TEST_P(HostileDocument, WhatGetsPastTheSearchIsReadWithinItsLimit) {
+    Edif::DocumentSources sources = Sources(Document(3));
+    sources.fileExists = [](const WideString& path) {
+        std::error_code ignored;
+        return fs::exists(fs::path(platform::WideToUtf8(path)), ignored);
+    };
+    LoadsWithinItsLimit(sources);
+}
+
+// A sparse file: far above the limit, yet it costs no disk.
+void MakeHugeFile(const fs::path& path) {
+    std::ofstream(path, std::ios::binary) << "//1\n";
+    fs::resize_file(path, std::uintmax_t{16} << 30);
+}
+
+void MakeDirectory(const fs::path& path) {
+    fs::create_directory(path);
+}
+
+#ifndef _WIN32
+void MakeFifoWithoutWriter(const fs::path& path) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+void MakeEndlessDevice(const fs::path& path) {
+    fs::create_symlink("/dev/zero", path);
+}
+#endif
+
+const StandIn kStandIns[] = {
+    {"HugeSparseFile", &MakeHugeFile, nullptr},
+#ifdef _WIN32
+    // Windows does not open a directory as a file at all.
+    {"Directory", &MakeDirectory, "cannot be opened"},
+#else
+    {"Directory", &MakeDirectory, "is not a regular file"},
+    {"FifoWithoutWriter", &MakeFifoWithoutWriter, "is not a regular file"},
+    {"DevZero", &MakeEndlessDevice, "is not a regular file"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(StandIns, HostileDocument, testing::ValuesIn(kStandIns),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ChooseLanguage, WithoutTheApplicationsStringResourceTheLanguageIsEnglish) {
     // Linux executables carry no string tables, so this is the whole story here.

@@ -146,9 +146,15 @@ TEST(ReaderLimits, OverlongStringIsCaughtAtItsQuote) {
     EXPECT_EQ(outcome.message, "Line 1, char 6: Too long (caught overflow)");
 }
 
-TEST(ReaderLimits, OverlongDocumentIsRefusedWhole) {
-    const std::string body = "[\"" + std::string(9u << 20, 'x') + "\"]";
-    EXPECT_EQ(ParseAfterMarker(body).message, "Line 1, char 1: Too long (caught overflow)");
+TEST(ReaderLimits, OverlongDocumentIsRefusedWholeWhateverItHolds) {
+    const std::string tooLarge = "JSON was too large; more than 8388608 bytes.";
+    EXPECT_EQ(ParseAfterMarker("[\"" + std::string(9u << 20, 'x') + "\"]").message, tooLarge);
+    // What a file read within the limit hands over: its start and one byte more,
+    // here without the marker line.
+    EXPECT_EQ(ParseRaw(std::string(Edif::json::kMaxDocumentBytes + 1, '\0')).message, tooLarge);
+    const std::size_t room = Edif::json::kMaxDocumentBytes - kMarker.size() - 2;
+    EXPECT_TRUE(ParseAfterMarker("{}" + std::string(room, ' ')).parsed);
+    EXPECT_EQ(ParseAfterMarker("{}" + std::string(room + 1, ' ')).message, tooLarge);
 }
 
 TEST(ReaderLimits, TooManyValuesAreCaught) {

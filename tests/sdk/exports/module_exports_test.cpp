@@ -1,8 +1,10 @@
 // The module's exports, called by the stand-in runtime on the built module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "loaded_shipped_module.h"
 #include "platform/platform.h"
@@ -228,6 +230,93 @@ TEST_F(Exports, AnEditDataTooLargeIsReportedAtTheLargestSize) {
     const auto boxes = host::ObservationLog::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "EDITDATA too large! - KestroveGameAPI");
+}
+
+}  // namespace
+}  // namespace exports_test
+
+namespace exports_test {
+namespace {
+
+// Documents that parse but lack what the runtime is told about the object: each is
+// shown as the framework shows a faulty document, and the runtime still gets a
+// record it can read, with an identifier of zero bytes where there is none.
+struct FaultyIdentifierCase {
+    const char* name;
+    // The whole document, or (when empty) the shipped one with its identifier
+    // member replaced by `identifierMember`.
+    std::string document;
+    std::string identifierMember;
+    // The first box shown (the link check then refuses every member, one box
+    // each); none when empty.
+    Boxes firstBox;
+    std::string identifier;  // the four bytes given to the runtime
+    int actions;
+};
+
+std::string DocumentOf(const FaultyIdentifierCase& faulty) {
+    if (!faulty.document.empty()) {
+        return faulty.document;
+    }
+    std::string document = ShippedDocument();
+    const std::string identifier = "\"Identifier\":\"KSTV\",";
+    const std::size_t at = document.find(identifier);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos
+               ? document
+               : document.replace(at, identifier.size(), faulty.identifierMember);
+}
+
+class FaultyIdentifier : public ModuleFixture,
+                         public testing::WithParamInterface<FaultyIdentifierCase> {};
+
+TEST_P(FaultyIdentifier, IsReportedAsTheFrameworkReportsFaultyDocuments) {
+    Load({{"KestroveGameAPI.json", DocumentOf(GetParam())}});
+    ASSERT_EQ(Module().Start(), 0);
+    const fusion::RunObjectInfos& infos = Module().infos();
+    EXPECT_EQ(std::string(infos.identifier, 4), GetParam().identifier);
+    EXPECT_EQ(infos.numActions, GetParam().actions);
+    const Boxes boxes = host::ObservationLog::Boxes();
+    EXPECT_EQ(Boxes(boxes.begin(), boxes.begin() + std::min<std::size_t>(boxes.size(), 1)),
+              GetParam().firstBox);
+    // Whatever was shown, the object can still be created and run.
+    fusion::ObjectRecord* object = Module().CreateInstance("1", "k");
+    EXPECT_EQ(Module().exports().HandleRunObject(object), 0);
+}
+
+const Boxes kNoLanguage = {
+    {"Internal JSON error - KestroveGameAPI",
+     "The JSON parser could not find a JSON object to use for current language."}};
+const std::string kZeros(4, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, FaultyIdentifier,
+    testing::Values(
+        FaultyIdentifierCase{"EmptyObject", "//638536428026188047\n{}", "", kNoLanguage, kZeros, 0},
+        FaultyIdentifierCase{"Array", "//638536428026188047\n[1,2,3]", "", kNoLanguage, kZeros, 0},
+        FaultyIdentifierCase{"NoIdentifier", "", "", {}, kZeros, 41},
+        FaultyIdentifierCase{"NumberIdentifier", "", "\"Identifier\":7,", {}, kZeros, 41},
+        FaultyIdentifierCase{
+            "ShortIdentifier", "", "\"Identifier\":\"KS\",", {}, std::string("KS\0\0", 4), 41}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace exports_test
+
+namespace exports_test {
+namespace {
+
+TEST_F(Exports, AHugeDocumentBesideTheModuleIsReadOnlyToItsLimit) {
+    Load({{"KestroveGameAPI.json", "//1\n"}});
+    // Sparse: far above the limit, yet it costs no disk.
+    std::filesystem::resize_file(
+        std::filesystem::path(sandbox->directory()) / "KestroveGameAPI.json",
+        std::uintmax_t{16} << 30);
+    EXPECT_EQ(Module().Start(), -1);
+    EXPECT_EQ(host::ObservationLog::Boxes(),
+              (Boxes{{"Error parsing JSON - KestroveGameAPI",
+                      "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too large; "
+                      "more than 8388608 bytes."}}));
 }
 
 }  // namespace
