@@ -14,5 +14,6 @@ function(kestrove_layer library)
     target_link_libraries(${check} PRIVATE ${library})
     target_link_options(${check} PRIVATE "LINKER:--no-undefined" "LINKER:--whole-archive"
         "$<TARGET_FILE:${library}>" "LINKER:--no-whole-archive")
-    set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/layers")
+    set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/layers"
+        DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
