@@ -6,6 +6,7 @@
 # dist/KestroveGameAPI-VERSION-windows-devkit.zip, the developer kit: the local
 # service, kestrove-host.exe and the module built for the kit's local service.
 #   scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]
+#                            [--no-kit | --kit-only]
 #     -j N             compile N files at once (default: the number of processors)
 #     --local-url URL  also the module that talks to the service at URL (for example
 #                      your kestrove-devserver, http://127.0.0.1:8080), in
@@ -17,13 +18,16 @@
 #                      (https://localhost:$KESTROVE_TEST_PORT) in build/windows/e2e-tls-module/
 #     --tests          also the GoogleTest programs that run under Wine (never packed)
 #     --no-pack        leave dist/ alone
+#     --no-kit         not the developer kit (its 64-bit tree, its module, its archive)
+#     --kit-only       only the developer kit, whatever else is asked for
 # The shipped module's base URL is KESTROVE_BASE_URL from the environment, or
 # the public service's when unset; an archive for another address names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]" >&2
+    echo "usage: scripts/build-windows.sh [-j N] [--local-url URL] [--e2e] [--tests] [--no-pack]" \
+        "[--no-kit | --kit-only]" >&2
     exit 2
 }
 
@@ -32,6 +36,9 @@ local_url=
 want_e2e=0
 want_tests=0
 want_pack=1
+# What is built: the module and its archives, the developer kit, or both.
+want_module=1
+want_kit=1
 while [[ $# -gt 0 ]]; do
     case $1 in
     -j)
@@ -51,6 +58,8 @@ while [[ $# -gt 0 ]]; do
     --e2e) want_e2e=1 ;;
     --tests) want_tests=1 ;;
     --no-pack) want_pack=0 ;;
+    --no-kit) want_kit=0 ;;
+    --kit-only) want_module=0 ;;
     *) usage ;;
     esac
     shift
@@ -71,18 +80,24 @@ configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Rele
 [[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
 cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
 
-targets=(KestroveGameAPI kestrove-host KestroveGameAPI_devkit)
-[[ -n $local_url ]] && targets+=(KestroveGameAPI_local)
-[[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e KestroveGameAPI_e2e_tls)
-[[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
+targets=(kestrove-host)
+if [[ $want_module -eq 1 ]]; then
+    targets+=(KestroveGameAPI)
+    [[ -n $local_url ]] && targets+=(KestroveGameAPI_local)
+    [[ $want_e2e -eq 1 ]] && targets+=(KestroveGameAPI_e2e KestroveGameAPI_e2e_tls)
+    [[ $want_tests -eq 1 ]] && targets+=(kestrove_windows_tests)
+fi
+[[ $want_kit -eq 1 ]] && targets+=(KestroveGameAPI_devkit)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # The local service for Windows: a 64-bit program, as a developer's Windows runs it natively.
 build64=build/windows64
-cmake -S . -B "$build64" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
-    "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
-cmake --build "$build64" -j "$jobs" --target kestrove-devserver
+if [[ $want_kit -eq 1 ]]; then
+    cmake -S . -B "$build64" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
+        "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
+    cmake --build "$build64" -j "$jobs" --target kestrove-devserver
+fi
 
 cached() { /usr/bin/python3 scripts/windows/cmake_cache.py "$build" "$1"; }
 pack() {  # pack MODULE BASE_URL [OPTIONS...]
@@ -91,9 +106,11 @@ pack() {  # pack MODULE BASE_URL [OPTIONS...]
         --strip i686-w64-mingw32-strip --reference docs/reference.md \
         --install docs/INSTALL.txt --output-dir dist "${@:3}"
 }
-if [[ $want_pack -eq 1 ]]; then
+if [[ $want_pack -eq 1 && $want_module -eq 1 ]]; then
     pack "$build/module/KestroveGameAPI.mfx" "$(cached KESTROVE_BASE_URL)"
     [[ -n $local_url ]] && pack "$build/local-module/KestroveGameAPI.mfx" "$local_url"
+fi
+if [[ $want_pack -eq 1 && $want_kit -eq 1 ]]; then
     pack "$build/devkit-module/KestroveGameAPI.mfx" "$(cached KESTROVE_DEVKIT_URL)" --devkit \
         --devserver "$build64/tools/devserver/kestrove-devserver.exe" \
         --strip-64 x86_64-w64-mingw32-strip --host "$build/tools/host/kestrove-host.exe" \

@@ -39,11 +39,15 @@ export -f build suites
 stage "native: build" bash -c 'build native'
 stage "native: tests" bash -c 'suites native'
 
-# The real Windows module: the cross build and the checks of the built files and archives.
-stage "windows: build" scripts/build-windows.sh --e2e --tests
+# The real Windows module and the developer kit (the 64-bit local service, kestrove-host.exe
+# and the module for the kit's local service): the cross builds and the checks of the built
+# files and the archives.
+stage "windows: build" scripts/build-windows.sh --e2e --tests --no-kit
+stage "windows: developer kit: build" scripts/build-windows.sh --kit-only
 stage "windows: checks" scripts/check-windows-module.sh build/windows
-# Under Wine (its 32-bit code run by qemu-i386) every game against the native local service,
-# the Windows paths, files, boxes and trace lines, and the cross-built GoogleTest programs.
+# Under Wine (its 32-bit code run by qemu-i386) every game against the native local service
+# and again against kestrove-devserver.exe (under wine64), the Windows paths, files, boxes
+# and trace lines, and the cross-built GoogleTest programs. Its log gives each stage's time.
 # Where Wine cannot run, the suite says why in one line and skips; under CI (CI set) it
 # fails instead. It keeps about one processor busy for minutes, mostly in one emulated
 # process, so it runs beside the sanitizer builds; the native trees talk to ports of their

@@ -20,9 +20,11 @@ One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
 import argparse
 import glob
 import os
+import resource
 import signal
 import sys
 import tempfile
+import time
 
 import cmake_cache
 import wine_as_native
@@ -85,6 +87,24 @@ class Suite:
         return os.path.join(self.wine_files, name)
 
 
+def processor_seconds():
+    """User and system time of this process and of every process it has waited for."""
+    own, children = (resource.getrusage(who) for who in
+                     (resource.RUSAGE_SELF, resource.RUSAGE_CHILDREN))
+    return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+
+
+def timed(name, stage, suite):
+    """Runs STAGE and says what it took, so that the cost of each stage of the suite can be
+    read from its log (Wine's server, started once for the run, is not counted)."""
+    wall, processor = time.monotonic(), processor_seconds()
+    try:
+        stage(suite)
+    finally:
+        print("wine: stage %s took %.0f s wall, %.0f s processor" %
+              (name, time.monotonic() - wall, processor_seconds() - processor), flush=True)
+
+
 def main(arguments):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--native-build", default="build/native")
@@ -99,7 +119,7 @@ def main(arguments):
             suite = Suite(options.native_build, work)
             suite.service.start("http://127.0.0.1:%s" % suite.port)
             for stage in options.stages:
-                STAGES[stage](suite)
+                timed(stage, STAGES[stage], suite)
         except RunStopped as stopped:
             return stopped.report()
         finally:
