@@ -18,4 +18,8 @@ void ExclusivePortOptions(socket_t sock);
 // that a failed bind can say why.
 bool PortIsInUse(const std::string& host, int port);
 
+// Whether a socket of the exclusive kind cannot be bound to `address` because the
+// port is taken; each system says so in its own way.
+bool BindIsRefusedAsInUse(const addrinfo& address);
+
 }  // namespace kestrove::devserver

@@ -14,30 +14,19 @@ void ExclusivePortOptions(socket_t sock) {
                sizeof yes);
 }
 
-bool PortIsInUse(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+bool BindIsRefusedAsInUse(const addrinfo& address) {
+    const SOCKET sock = socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+    if (sock == INVALID_SOCKET) {
         return false;
     }
+    ExclusivePortOptions(sock);
     bool inUse = false;
-    for (addrinfo* address = found; address && !inUse; address = address->ai_next) {
-        const SOCKET sock = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-        if (sock == INVALID_SOCKET) {
-            continue;
-        }
-        ExclusivePortOptions(sock);
-        if (bind(sock, address->ai_addr, static_cast<int>(address->ai_addrlen)) != 0) {
-            // A port held for exclusive use refuses with an access error rather than "in use".
-            const int error = WSAGetLastError();
-            inUse = error == WSAEADDRINUSE || error == WSAEACCES;
-        }
-        closesocket(sock);
+    if (bind(sock, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
+        // A port held for exclusive use refuses with an access error rather than "in use".
+        const int error = WSAGetLastError();
+        inUse = error == WSAEADDRINUSE || error == WSAEACCES;
     }
-    freeaddrinfo(found);
+    closesocket(sock);
     return inUse;
 }
 
