@@ -91,10 +91,11 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # The local service for Windows: a 64-bit program, as a developer's Windows runs it natively.
+# The tree builds that one program, so precompiled headers would save nothing there.
 build64=build/windows64
 if [[ $want_kit -eq 1 ]]; then
     cmake -S . -B "$build64" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF -DKESTROVE_PCH=OFF \
         "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
     cmake --build "$build64" -j "$jobs" --target kestrove-devserver
 fi
