@@ -44,10 +44,9 @@ Played Play(int statements) {
     host::ObservationLog::Clear();
     host::PlayOptions options;
     options.modulePath = KESTROVE_MODULE_PATH;
-    options.trace = true;
     Played played;
     {
-        host::Transcript transcript(out, host::TranscriptFormat::JsonLines);
+        host::Transcript transcript(out, host::TranscriptFormat::JsonLines, host::TraceShown::All);
         const std::uint64_t before = allocations.load();
         EXPECT_EQ(host::PlayScript(script, options, transcript), 0);
         played.allocations = allocations.load() - before;

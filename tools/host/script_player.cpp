@@ -115,7 +115,7 @@ private:
         for (const Observation& seen : ObservationLog::Take()) {
             if (seen.kind == Observation::Kind::MessageBox) {
                 transcript_.Box(seen.first, seen.second);
-            } else if (options_.trace) {
+            } else {
                 transcript_.Trace(seen.first);
             }
         }
