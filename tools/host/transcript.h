@@ -47,6 +47,7 @@ public:
 private:
     // `readable` is the line's readable form; empty when it shows nothing.
     void Write(const JsonValue& line, const std::string& readable);
+    // To `out` alone, in its format.
     void WriteOut(const JsonValue& line, const std::string& readable);
 
     std::FILE* out_;
