@@ -4,28 +4,16 @@
 // on every run, where a time would depend on the machine's load.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "tests/host/counted_allocations.h"
 #include "tools/host/observation.h"
 #include "tools/host/script_player.h"
 #include "tools/host/transcript.h"
 
 namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-void* Allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
 
 struct Played {
     std::uint64_t allocations = 0;
@@ -47,9 +35,9 @@ Played Play(int statements) {
     Played played;
     {
         host::Transcript transcript(out, host::TranscriptFormat::JsonLines, host::TraceShown::All);
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = test_support::AllocationsSoFar();
         EXPECT_EQ(host::PlayScript(script, options, transcript), 0);
-        played.allocations = allocations.load() - before;
+        played.allocations = test_support::AllocationsSoFar() - before;
     }
     std::rewind(out);
     char buffer[4096];
@@ -87,12 +75,3 @@ TEST(LongGame, EachStatementCostsAsMuchAsInAShortOne) {
 }
 
 }  // namespace
-
-// The library's operator delete frees with free(), which fits these.
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
