@@ -12,15 +12,11 @@
 #include "tools/devserver/dev/dev_reply.h"
 #include "tools/devserver/server/http_server.h"
 #include "tools/devserver/server/listening_port.h"
-#include "tools/devserver/server/socket_tracking_server.h"
 
 namespace kestrove::devserver {
 
 namespace {
 
-// Enough workers that a thousand clients at once, some of them held up by
-// delay faults, are all answered rather than left waiting behind each other.
-constexpr std::size_t kWorkers = 64;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // Bodies larger than this are produced piece by piece while they are sent.
 constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
@@ -97,9 +93,8 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
                      console->Write(number, entry);
                  })
                : RequestLog::Announce()),
-      http_(MakeHttpServer(tls)) {
+      http_(std::make_unique<HttpServer>(tls)) {
     AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts});
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     http_->set_socket_options(ExclusivePortOptions);
 
     // The API is served before the library's routing, whose regular
@@ -163,7 +158,7 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
         if (fault && fault->closeConnection) {
             entry.status = 0;
             log_.Add(std::move(entry));
-            SocketTrackingServer::AbortConnection(request);
+            HttpServer::AbortConnection();
             response.status = 200;  // never reaches the client
             return;
         }

@@ -53,7 +53,7 @@ private:
     RequestLog log_;
     FaultQueue faults_;
     DevRouter devRouter_;
-    std::unique_ptr<httplib::Server> http_;  // MakeHttpServer's
+    std::unique_ptr<HttpServer> http_;
 
     std::mutex stopMutex_;  // guards stopping_
     std::condition_variable stopSignal_;
