@@ -126,8 +126,7 @@ TEST_F(DevServerTest, FaultsApplyInOrderForTheirCount) {
 
 TEST_F(DevServerTest, QueuedFaultsCanBeDropped) {
     ASSERT_EQ(QueueFault({{"count", 5}, {"close", true}}).status, 200);
-    httplib::Client http("127.0.0.1", Server().Port());
-    ASSERT_EQ(http.Delete("/_dev/faults")->status, 200);
+    ASSERT_EQ(Client().Send("DELETE", "/_dev/faults").status, 200);
     EXPECT_EQ(Call("time", "").Success(), "true");
 }
 

@@ -91,7 +91,8 @@ Answer SignedClient::Send(const std::string& method, const std::string& path,
     request.method = method;
     request.path = path;
     request.body = body;
-    if (!body.empty()) {
+    // The developer endpoints take changes only as JSON, with or without a body.
+    if (method != "GET" && method != "HEAD") {
         request.set_header("Content-Type", "application/json");
     }
     return FromResult(Connect().send(request));

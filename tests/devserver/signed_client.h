@@ -38,7 +38,8 @@ public:
     // GETs `target` exactly as given.
     Answer Get(const std::string& target);
     Answer Post(const std::string& path, const std::string& body);
-    // Any method; an empty body goes out as "Content-Length: 0" where the method has one.
+    // Any method; an empty body goes out as "Content-Length: 0" where the method
+    // has one, and any method but GET and HEAD says "Content-Type: application/json".
     Answer Send(const std::string& method, const std::string& path, const std::string& body = "");
     // Sends `request` as raw bytes on a connection of its own and returns
     // everything read until the server closes it.

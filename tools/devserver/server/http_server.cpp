@@ -71,6 +71,19 @@ HttpServer::HttpServer(const std::optional<TlsFiles>& tls) {
             kWorkers);
         return new ReceptionQueue(*reception_);
     };
+    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (closeAfterAnswer) {
+            response.headers.erase("Keep-Alive");
+            response.set_header("Connection", "close");
+        }
+        if (addHeaders_) {
+            addHeaders_(request, response);
+        }
+    });
+}
+
+void HttpServer::SetAnswerHeaders(httplib::Server::Handler addHeaders) {
+    addHeaders_ = std::move(addHeaders);
 }
 
 HttpServer::~HttpServer() {

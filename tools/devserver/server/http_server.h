@@ -34,8 +34,12 @@ public:
     // that the client reads the end of the stream and no answer.
     static void AbortConnection();
     // From inside a request's handler: the connection closes once the answer
-    // is sent, as when part of the request was left unread.
+    // is sent (which says so), as when part of the request was left unread.
     static void CloseAfterAnswer();
+
+    // Adds header fields to every answer just before it is sent (in place of
+    // the library's post-routing handler, which this server uses itself).
+    void SetAnswerHeaders(httplib::Server::Handler addHeaders);
 
 private:
     // The library's loop hands each accepted socket here, on its own thread:
@@ -43,6 +47,7 @@ private:
     bool process_and_close_socket(socket_t sock) override;
     bool AnswerOne(ReceivedConnection& connection);
 
+    httplib::Server::Handler addHeaders_;
     SSL_CTX* tls_ = nullptr;
     std::unique_ptr<ConnectionReception> reception_;  // made when listening begins
 };
