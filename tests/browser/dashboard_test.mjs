@@ -178,6 +178,10 @@ try {
   page.on("pageerror", (error) => pageErrors.push(error.message));
   await page.goto(`${base}/_dev/`);
 
+  // Only this machine reaches a server on 127.0.0.1: no warning.
+  await page.locator("#version").filter({hasText: /\d/}).waitFor();
+  check(await page.locator("#exposure-warning").isHidden(), "no exposure warning on loopback");
+
   // Every request, with its verdict.
   const rows = page.locator("#requests tr.request");
   await page.waitForFunction((count) =>

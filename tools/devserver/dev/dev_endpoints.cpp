@@ -98,6 +98,7 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                [tools](const auto&, auto& response) {
                    ReplyJson(response, json{{"version", tools.facts.version},
                                             {"listening", tools.facts.address},
+                                            {"open_url", tools.facts.openUrl},
                                             {"base_url", tools.facts.baseUrl},
                                             {"store", tools.facts.store},
                                             {"seed", tools.facts.seed},

@@ -65,7 +65,7 @@ ListeningAddress DescribeListening(const std::string& host, int port, bool tls) 
     address.openUrl = DefaultBaseUrl(host, port, tls);
     address.loopbackOnly = IsLoopback(host);
     if (IsWildcard(host)) {
-        address.reach = host.find(':') == std::string::npos ? "every IPv4 address of this machine"
+        address.reach = host.find(':') == std::string::npos ? "every address of this machine (IPv4)"
                                                             : "every address of this machine";
     }
     return address;

@@ -11,7 +11,7 @@ namespace kestrove::devserver {
 struct ListeningAddress {
     std::string url;      // the address listened on, "http://0.0.0.0:8080"
     std::string openUrl;  // where a browser on this machine reaches it, "http://127.0.0.1:8080"
-    std::string reach;    // "every IPv4 address of this machine", or "" for one address
+    std::string reach;    // "every address of this machine", or "" for one address
     bool loopbackOnly = true;  // whether only this machine can reach it
 };
 

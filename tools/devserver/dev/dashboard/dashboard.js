@@ -531,6 +531,10 @@
     document.getElementById("base-url").textContent = info.base_url;
     document.getElementById("store-file").textContent = info.store;
     document.getElementById("seed-file").textContent = info.seed || "none";
+    // Other machines can reach the service, and it asks nobody who they are.
+    const warning = document.getElementById("exposure-warning");
+    warning.textContent = info.warning ? `Warning: ${info.warning}` : "";
+    warning.hidden = !info.warning;
     for (const node of document.querySelectorAll(".base-url")) {
       node.textContent = info.base_url;
     }
