@@ -13,6 +13,7 @@
 #include "tools/devserver/server/listening_port.h"
 #include "tools/devserver/server/server_options.h"
 #include "tools/devserver/store/seed_reader.h"
+#include "tools/devserver/store/store_lock.h"
 
 using namespace kestrove::devserver;
 
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
         std::optional<nlohmann::json> seed;
         if (options.seedPath) {
             seed = ReadSeedFile(*options.seedPath, clock.Now());
+        }
+        // Taken before the store is opened, and held until the server ends.
+        std::optional<StoreLock> storeLock;
+        if (!options.inMemory) {
+            storeLock.emplace(options.databasePath);
         }
         ServiceStore store(options.inMemory ? ":memory:" : options.databasePath, std::move(seed),
                            clock, options.reseed ? SeedUse::Replace : SeedUse::Fill);
