@@ -99,7 +99,7 @@ TEST_F(DevServerTest, DelaysHoldTheAnswerBack) {
     // The answer cannot come before the delay: a client that waits one second gives up.
     Client().SetReadTimeout(std::chrono::milliseconds(1000));
     const Answer givenUp = Call("time", "");
-    EXPECT_EQ(givenUp.error, httplib::Error::Read);
+    EXPECT_EQ(givenUp.failure, "Read");
     Client().SetReadTimeout(std::chrono::seconds(30));
     // A delayed answer is the service's own answer.
     const Answer delayed = Call("data-store/set", "&key=greeting&data=later");

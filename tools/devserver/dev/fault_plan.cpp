@@ -122,7 +122,8 @@ Fault ParseFault(const json& spec) {
     static const char* const kKnown[] = {"count",  "delay_ms",     "close",
                                          "status", "body",         "body_hex",
                                          "parts",  "content_type", "truncate_at"};
-    for (const auto& [name, value] : spec.items()) {
+    for (const auto& member : spec.items()) {
+        const std::string& name = member.key();
         if (std::find_if(std::begin(kKnown), std::end(kKnown),
                          [&](const char* known) { return name == known; }) == std::end(kKnown)) {
             throw FaultError("unknown fault member \"" + name + "\"");

@@ -13,7 +13,7 @@
 #include "sdk/document_loader.h"
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 #include "tests/support/shipped_document.h"
 #include "tests/support/unique_directory.h"
 #include "tests/support/watchdog.h"

@@ -7,7 +7,7 @@
 #include "sdk/link_check.h"
 #include "sdk/sdk.h"
 #include "services/registration.h"
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "sdk/properties.h"
 #include "sdk/sdk.h"
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 
 namespace {
 

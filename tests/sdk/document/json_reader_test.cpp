@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "sdk/document/json_document.h"
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 
 namespace {
 

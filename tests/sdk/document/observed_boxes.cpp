@@ -1,4 +1,4 @@
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 
 #include <gtest/gtest.h>
 

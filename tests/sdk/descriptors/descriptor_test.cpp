@@ -7,7 +7,7 @@
 #include "sdk/descriptors.h"
 #include "sdk/dispatch.h"
 #include "sdk/sdk.h"
-#include "tests/document/observed_boxes.h"
+#include "tests/sdk/document/observed_boxes.h"
 #include "tests/support/shipped_document.h"
 
 namespace {
