@@ -3,7 +3,10 @@
 // examples/demo.game through the module, one request comes signed for
 // localhost instead of 127.0.0.1, and the page must show every request with
 // its verdict, the hint for the bad signature, the demo's scores, data and
-// trophies, and queue a fault that the next request then meets.
+// trophies, and queue a fault that the next request then meets. A page of
+// another origin (another loopback port) must not reset the store or queue
+// faults, and a page whose name resolves to this machine (DNS rebinding) must
+// not read the store.
 //
 //   node dashboard_test.mjs devserver=PATH host=PATH module=PATH seed=PATH \
 //        game=PATH port=N artefacts=DIR
@@ -23,6 +26,7 @@ const CHROMIUM = process.env.KESTROVE_CHROMIUM || "/usr/bin/chromium";
 const DEMO_KEY = "demo-private-key";
 const DEMO_TOKEN = "alice-token";
 const DEMO_ANSWERS = 19;
+const REBOUND_NAME = "rebound.attacker.example";
 
 function skip(why) {
   console.log(`dashboard browser test skipped: ${why}`);
@@ -74,6 +78,36 @@ function get(target, host = `127.0.0.1:${port}`) {
   });
 }
 
+// A page of another origin that tries what a hostile site would: a form and
+// requests that need no leave of the server (text/plain, no-cors), and a
+// JSON request that does. Served on a port of its own; resolves to its server.
+function hostilePage(target) {
+  return `<!doctype html><html><body>
+<form id="reset" method="POST" action="${target}/_dev/reset" target="sink">
+  <input name="a" value="b"></form>
+<iframe name="sink"></iframe>
+<script>
+  const plain = {mode: "no-cors", headers: {"Content-Type": "text/plain"}};
+  const fault = JSON.stringify({count: 1000, close: true});
+  window.attempts = Promise.allSettled([
+    fetch("${target}/_dev/reset", {...plain, method: "POST", body: "{}"}),
+    fetch("${target}/_dev/faults", {...plain, method: "POST", body: fault}),
+    fetch("${target}/_dev/clock", {...plain, method: "POST", body: '{"offset_seconds": 86400}'}),
+    fetch("${target}/_dev/faults", {method: "POST", body: fault,
+      headers: {"Content-Type": "application/json"}}),
+  ]).then((results) => results.map((result) => result.status));
+  document.getElementById("reset").submit();
+</script></body></html>`;
+}
+
+function serveHostilePage() {
+  const hostile = http.createServer((request, response) => {
+    response.writeHead(200, {"Content-Type": "text/html"});
+    response.end(hostilePage(base));
+  });
+  return new Promise((resolve) => hostile.listen(0, "127.0.0.1", () => resolve(hostile)));
+}
+
 function startServer() {
   // Started beside the seed, which the page then names as a developer would give it.
   const server = spawn(options.devserver, ["--memory", "--seed", path.basename(options.seed),
@@ -102,6 +136,7 @@ function startServer() {
 const started = Date.now();
 const scratch = mkdtempSync(path.join(tmpdir(), "kestrove-browser-"));
 let server = null;
+let hostile = null;
 let context = null;
 let page = null;
 let checks = 0;
@@ -133,13 +168,19 @@ try {
     executablePath: CHROMIUM,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      // A name of another site that resolves to this machine, as DNS rebinding makes it.
+      `--host-resolver-rules=MAP ${REBOUND_NAME} 127.0.0.1`],
     viewport: {width: 1500, height: 1100},
   });
   page = context.pages()[0] || await context.newPage();
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.message));
   await page.goto(`${base}/_dev/`);
+
+  // Only this machine reaches a server on 127.0.0.1: no warning.
+  await page.locator("#version").filter({hasText: /\d/}).waitFor();
+  check(await page.locator("#exposure-warning").isHidden(), "no exposure warning on loopback");
 
   // Every request, with its verdict.
   const rows = page.locator("#requests tr.request");
@@ -211,6 +252,45 @@ try {
   check((await faultRow.locator("td.answer").textContent()).includes("HTTP 503"),
       "the page shows the faulted request");
 
+  // A page of another origin: nothing changes, and the console says why.
+  hostile = await serveHostilePage();
+  // The store as it stands, but for the time it was read at.
+  const storeNow = async () => ({...JSON.parse((await get("/_dev/store")).body), now: 0});
+  const before = await storeNow();
+  const requestsBefore = JSON.parse((await get("/_dev/requests")).body).requests.length;
+  const attacker = await context.newPage();
+  await attacker.goto(`http://127.0.0.1:${hostile.address().port}/`);
+  await attacker.evaluate(() => window.attempts);
+  await attacker.waitForFunction(() => {
+    try {
+      return window.frames.sink.location.href !== "about:blank";
+    } catch {
+      return true;  // the answer of another origin came into the frame
+    }
+  });
+  check(JSON.parse((await get("/_dev/faults")).body).pending === 0,
+      "a page of another origin queued no faults");
+  check(JSON.parse((await get("/_dev/clock")).body).offset_seconds === 0,
+      "a page of another origin did not move the clock");
+  const after = await storeNow();
+  check(JSON.stringify(after) === JSON.stringify(before), "a page of another origin changed nothing");
+  check(JSON.parse((await get("/_dev/requests")).body).requests.length === requestsBefore,
+      "a page of another origin did not reset the store and its log");
+  check(server.output.includes("refused POST /_dev/reset (HTTP 403)") &&
+      server.output.includes("refused POST /_dev/faults (HTTP 403)"),
+      "the console says what it refused");
+
+  // A page of another name that resolves to this machine cannot read the store.
+  const rebound = await attacker.goto(`http://${REBOUND_NAME}:${port}/_dev/store`);
+  check(rebound.status() === 403, `a page of ${REBOUND_NAME} cannot read the store`);
+  const reboundText = await rebound.text();
+  check(!reboundText.includes(DEMO_KEY) && !reboundText.includes(DEMO_TOKEN),
+      "the refusal holds no key or token");
+  const foreignHost = await get("/_dev/store", `${REBOUND_NAME}:${port}`);
+  check(foreignHost.status === 403 && !foreignHost.body.includes(DEMO_KEY),
+      "a request with a foreign Host cannot read the store");
+  await attacker.close();
+
   check(pageErrors.length === 0, `the page ran without errors: ${pageErrors.join("; ")}`);
   check(server.output.includes("#1 users/auth player Alice, signature valid -> success"),
       "the console shows the requests");
@@ -232,6 +312,9 @@ try {
 } finally {
   if (context) {
     await context.close().catch(() => {});
+  }
+  if (hostile) {
+    hostile.close();
   }
   if (server && server.exitCode === null) {
     server.kill("SIGTERM");

@@ -6,6 +6,7 @@
 (() => {
   const API_ROOT = "/api/game/v1_2/";
   const MOST_ROWS = 1000;        // requests kept on the page
+  const MOST_PAGES_PER_POLL = 10;
   const LONGEST_SHOWN = 300;     // characters of a value before it is cut
   const REQUEST_POLL_MS = 1000;
   const STORE_POLL_MS = 2000;
@@ -62,11 +63,13 @@
     return body;
   }
 
-  function postJson(url, value) {
+  // Every change is sent as JSON: the server refuses any other kind, which is
+  // what a form or a script on another site could send without asking.
+  function sendJson(method, url, value) {
     return fetchJson(url, {
-      method: "POST",
+      method,
       headers: {"Content-Type": "application/json"},
-      body: JSON.stringify(value),
+      body: value === undefined ? undefined : JSON.stringify(value),
     });
   }
 
@@ -253,20 +256,26 @@
     document.getElementById("no-requests").hidden = state.rows.size > 0;
   }
 
+  // The log comes in pages; a few of them at each poll catch up with a burst.
   async function pollRequests() {
     const first = state.clearedAt === null;
-    const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${MOST_ROWS}`);
-    if (!first && log.cleared_at !== state.clearedAt) {
-      clearRequests();
-    }
-    state.clearedAt = log.cleared_at;
-    for (const entry of log.requests) {
-      if (!state.rows.has(entry.number)) {
-        addRequest(entry, !first);
+    for (let page = 0; page < MOST_PAGES_PER_POLL; ++page) {
+      const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${MOST_ROWS}`);
+      if (state.clearedAt !== null && log.cleared_at !== state.clearedAt) {
+        clearRequests();
+      }
+      state.clearedAt = log.cleared_at;
+      for (const entry of log.requests) {
+        if (!state.rows.has(entry.number)) {
+          addRequest(entry, !first);
+        }
+      }
+      state.last = log.next_since === null ? Math.max(state.last, log.last) : log.next_since;
+      showRequestCount();
+      if (log.next_since === null) {
+        break;
       }
     }
-    state.last = Math.max(state.last, log.last);
-    showRequestCount();
   }
 
   // --- the store -------------------------------------------------------------------------
@@ -440,7 +449,7 @@
     faultForm.addEventListener("submit", async (event) => {
       event.preventDefault();
       try {
-        const answer = await postJson("/_dev/faults", faultFromForm());
+        const answer = await sendJson("POST", "/_dev/faults", faultFromForm());
         result("fault-result", `Queued. ${answer.pending} request(s) will be affected.`);
         await refreshStore();
       } catch (error) {
@@ -449,7 +458,7 @@
     });
     document.getElementById("drop-faults").addEventListener("click", async () => {
       try {
-        await fetchJson("/_dev/faults", {method: "DELETE"});
+        await sendJson("DELETE", "/_dev/faults");
         result("fault-result", "Dropped the queued faults.");
         await refreshStore();
       } catch (error) {
@@ -459,7 +468,7 @@
 
     const moveClock = async (offset) => {
       try {
-        const clock = await postJson("/_dev/clock", {offset_seconds: offset});
+        const clock = await sendJson("POST", "/_dev/clock", {offset_seconds: offset});
         result("clock-result", `The service's time is now ${
           new Date(clock.now * 1000).toISOString().replace("T", " ").slice(0, 19)} UTC.`);
         await refreshStore();
@@ -483,7 +492,7 @@
         return;
       }
       try {
-        await fetchJson("/_dev/reset", {method: "POST"});
+        await sendJson("POST", "/_dev/reset");
         clearRequests();
         result("reset-result", "The store holds the seed again.");
         await Promise.all([refreshStore(), pollRequests()]);
@@ -522,6 +531,10 @@
     document.getElementById("base-url").textContent = info.base_url;
     document.getElementById("store-file").textContent = info.store;
     document.getElementById("seed-file").textContent = info.seed || "none";
+    // Other machines can reach the service, and it asks nobody who they are.
+    const warning = document.getElementById("exposure-warning");
+    warning.textContent = info.warning ? `Warning: ${info.warning}` : "";
+    warning.hidden = !info.warning;
     for (const node of document.querySelectorAll(".base-url")) {
       node.textContent = info.base_url;
     }
