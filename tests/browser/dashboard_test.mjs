@@ -432,6 +432,15 @@ try {
   await page.click("#clock-form button[data-offset]");
   await page.waitForFunction(() => document.getElementById("clock-seconds").value === "0");
 
+  // The page at two widths, with the list full, for people to look at.
+  for (const width of [1400, 800]) {
+    await page.setViewportSize({width, height: 1000});
+    await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
+      fullPage: true});
+  }
+
+  await page.setViewportSize({width: 1400, height: 1000});
+
   // Clear the list: the requests go, the store stays.
   await page.click("#clear-requests");
   await page.locator("#no-requests").waitFor();
@@ -458,12 +467,6 @@ try {
   check(!await page.evaluate(() => document.body.classList.contains("stale")),
       "the stale mark goes when the server answers again");
   await page.evaluate(() => window.scrollTo(0, 0));
-
-  for (const width of [1400, 800]) {
-    await page.setViewportSize({width, height: 1000});
-    await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
-      fullPage: true});
-  }
 
   check(pageErrors.length === 0, `the page ran without errors: ${pageErrors.join("; ")}`);
   check(server.output.includes("#1 users/auth player Alice, signature valid -> success"),
