@@ -216,8 +216,9 @@
         el("pre", {class: "answer"}, shorten(text, 200000)));
   }
 
+  // The page comes from the same server, so it speaks the same scheme (http or https).
   function urlOf(entry) {
-    return `http://${entry.host || "127.0.0.1"}${entry.target}`;
+    return `${window.location.protocol}//${entry.host || window.location.host}${entry.target}`;
   }
 
   // For a POSIX shell: single quotes keep everything but a single quote.
