@@ -291,6 +291,183 @@ try {
       "a request with a foreign Host cannot read the store");
   await attacker.close();
 
+  // --- reading the list ------------------------------------------------------------------
+  const signed = (target) => `${target}&signature=${md5(`${base}${target}${DEMO_KEY}`)}`;
+  const newestNumber = () => page.evaluate(() =>
+    Number(document.querySelector("#requests tr.request")?.dataset.number || 0));
+  const waitForRow = (number) => page.waitForFunction((wanted) =>
+    document.querySelector(`#requests tr.request[data-number="${wanted}"]`), number);
+  const lastLogged = async () => JSON.parse((await get("/_dev/requests")).body).last;
+  // Waits until the page has read the store `times` more times.
+  const storeReads = async (times) => {
+    const now = await page.evaluate(() => Number(document.body.dataset.storeReads || 0));
+    await page.waitForFunction((wanted) =>
+      Number(document.body.dataset.storeReads || 0) >= wanted, now + times);
+  };
+
+  // Long arguments at 1400 px: the list has the room, and breaks between pieces only.
+  await page.setViewportSize({width: 1400, height: 1000});
+  const wrapTarget = "/api/game/v1_2/data-store/set/?game_id=1&key=wrap_check" +
+      "&data=hello%20world%201-2%20it's%20420000000000%20and%20a%20longer%20text%20than%20fits";
+  assert.equal(JSON.parse((await get(signed(wrapTarget))).body).response.success, "true");
+  const controlTarget = "/api/game/v1_2/data-store/set/?game_id=1&key=control&data=a%0Ab%09c%01d";
+  assert.equal(JSON.parse((await get(signed(controlTarget))).body).response.success, "true");
+  const wrapNumber = (await lastLogged()) - 1;
+  await waitForRow(wrapNumber + 1);
+  const wholeLines = await page.evaluate((number) => {
+    const cell = document.querySelector(
+        `#requests tr.request[data-number="${number}"] td.arguments`);
+    // The lines a run of text covers, by the tops of its boxes.
+    const lines = (word) => {
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(word);
+        if (at >= 0) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + word.length);
+          return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+        }
+      }
+      return -1;
+    };
+    return {number: lines("420000000000"), world: lines("world"), hyphened: lines("1-2"),
+      cellWidth: cell.getBoundingClientRect().width};
+  }, wrapNumber);
+  check(wholeLines.number === 1, `a number is kept on one line (${wholeLines.number})`);
+  check(wholeLines.world === 1 && wholeLines.hyphened === 1,
+      `words are kept on one line (${wholeLines.world}, ${wholeLines.hyphened})`);
+  check(wholeLines.cellWidth > 200, `the arguments have room (${wholeLines.cellWidth} px)`);
+
+  // Control characters are shown as escapes.
+  const controlRow = page.locator(`#requests tr.request[data-number="${wrapNumber + 1}"]`);
+  check((await controlRow.locator("td.arguments").textContent()).includes("data=a\\nb\\tc\\u0001d"),
+      "control characters are shown escaped");
+
+  // Keyboard: a row takes the focus and Enter opens its details.
+  await controlRow.focus();
+  check(await controlRow.evaluate((row) => document.activeElement === row), "a row takes the focus");
+  await page.keyboard.press("Enter");
+  const controlDetails = page.locator(`#requests tr.details[data-number="${wrapNumber + 1}"]`);
+  await controlDetails.waitFor();
+  check(await controlRow.getAttribute("aria-expanded") === "true", "Enter opens the details");
+  await page.keyboard.press("Enter");
+  await controlDetails.waitFor({state: "detached"});
+  await page.keyboard.press("Tab");
+  check(await page.evaluate((number) => document.activeElement.dataset.number === String(number),
+      wrapNumber), "Tab moves to the next row");
+
+  // Copy as URL and as curl, with the shell's quoting of the single quote.
+  const wrapRow = page.locator(`#requests tr.request[data-number="${wrapNumber}"]`);
+  await wrapRow.click();
+  const wrapDetails = page.locator(`#requests tr.details[data-number="${wrapNumber}"]`);
+  await wrapDetails.waitFor();
+  const wrapUrl = `${base}${signed(wrapTarget)}`;
+  check(await wrapDetails.locator('button[data-copy="URL"]').getAttribute("data-text") === wrapUrl,
+      "the request is copied as its URL");
+  check(await wrapDetails.locator('button[data-copy="curl"]').getAttribute("data-text") ===
+      `curl '${wrapUrl.replace("'", "'\\''")}'`, "the request is copied as a curl command");
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], {origin: base});
+  await wrapDetails.locator('button[data-copy="URL"]').click();
+  await wrapDetails.locator('button[data-copy="URL"]', {hasText: "Copied"}).waitFor();
+  check(await page.evaluate(() => navigator.clipboard.readText()) === wrapUrl,
+      "the clipboard holds the URL");
+  await wrapRow.click();
+
+  // Filters.
+  const visibleResources = () => page.locator("#requests tr.request:visible td.resource")
+      .allTextContents();
+  await page.selectOption("#filter-resource", "scores/add");
+  const scoreRows = await visibleResources();
+  check(scoreRows.length >= 1 && scoreRows.every((resource) => resource === "scores/add"),
+      `the resource filter shows that resource only (${scoreRows.join(", ")})`);
+  await page.selectOption("#filter-resource", "");
+  await page.selectOption("#filter-player", "Alice");
+  const playerRows = await page.locator("#requests tr.request:visible td.player").allTextContents();
+  check(playerRows.length > 0 && playerRows.every((player) => player === "Alice"),
+      "the player filter shows that player only");
+  await page.selectOption("#filter-player", "");
+  await page.check("#filter-refused");
+  const refusedRows = page.locator("#requests tr.request:visible");
+  check(await refusedRows.count() >= 1 && await page.locator(
+      '#requests tr.request:visible[data-signature="invalid"]').count() === 1 &&
+      (await refusedRows.locator("td.answer").allTextContents())
+          .every((text) => text.includes("refused")), "refused only shows the refused requests");
+  await page.uncheck("#filter-refused");
+  check(await page.locator("#requests tr.request:visible").count() ===
+      await page.locator("#requests tr.request").count(), "without a filter every request shows");
+
+  // Pause: the list stays as it is until it is resumed.
+  await page.click("#pause");
+  const beforePause = await newestNumber();
+  assert.equal((await get(signed("/api/game/v1_2/time/?game_id=1"))).status, 200);
+  await storeReads(2);
+  check(await newestNumber() === beforePause, "a paused list takes no new request");
+  await page.click("#pause");
+  await waitForRow(beforePause + 1);
+  check(await newestNumber() === beforePause + 1, "a resumed list catches up");
+
+  // A text selected in the store survives the store's redraws.
+  const coins = page.locator('#data tr[data-key="coins"] td.value');
+  await coins.selectText();
+  await storeReads(2);
+  check(await page.evaluate(() => {
+    const selection = document.getSelection();
+    return selection.toString() === "275" && selection.anchorNode.isConnected;
+  }), "a selection in the store is kept across its refreshes");
+  await page.evaluate(() => document.getSelection().removeAllRanges());
+
+  // Open sessions follow the service's clock, and the offset field follows the offset.
+  assert.equal(JSON.parse((await get(signed(
+      `/api/game/v1_2/sessions/open/?game_id=1&username=Alice&user_token=${DEMO_TOKEN}`)))
+      .body).response.success, "true");
+  await page.locator("#sessions td.expires").first().waitFor();
+  check(await page.locator("#sessions tbody tr", {hasText: "Alice"}).count() === 1,
+      "the open session is listed");
+  await page.click('#clock-form button[data-shift="86400"]');
+  await page.locator("#sessions td.empty").waitFor();
+  check(await page.locator("#sessions td.expires").count() === 0,
+      "a session the service's clock has ended is not listed");
+  check(await page.inputValue("#clock-seconds") === "86400", "the offset field shows the offset");
+  await page.click("#clock-form button[data-offset]");
+  await page.waitForFunction(() => document.getElementById("clock-seconds").value === "0");
+
+  // The page at two widths, with the list full, for people to look at.
+  for (const width of [1400, 800]) {
+    await page.setViewportSize({width, height: 1000});
+    await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
+      fullPage: true});
+  }
+
+  await page.setViewportSize({width: 1400, height: 1000});
+
+  // Clear the list: the requests go, the store stays.
+  await page.click("#clear-requests");
+  await page.locator("#no-requests").waitFor();
+  check(await page.locator("#requests tr.request").count() === 0, "the list is cleared");
+  check(JSON.parse((await get("/_dev/requests")).body).requests.length === 0,
+      "the server's log is cleared");
+  await storeReads(1);
+  check((await coins.textContent()) === "275", "clearing the list keeps the store");
+  assert.equal((await get(signed("/api/game/v1_2/time/?game_id=1"))).status, 200);
+  await page.locator("#requests tr.request").first().waitFor();
+  check(await page.locator("#requests tr.request").count() === 1, "new requests show after a clear");
+
+  // An unreachable server: the badge stays in view and the page says its data is stale.
+  await page.route("**/_dev/**", (route) => route.abort());
+  await page.locator("#connection.lost").waitFor();
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  const badge = await page.locator("#connection").boundingBox();
+  check(badge && badge.y >= 0 && badge.y < 100, "the badge stays in view");
+  check(await page.evaluate(() => document.body.classList.contains("stale")),
+      "the page marks its data as stale");
+  await page.screenshot({path: path.join(options.artefacts, "dashboard-stale.png")});
+  await page.unroute("**/_dev/**");
+  await page.locator("#connection.live").waitFor();
+  check(!await page.evaluate(() => document.body.classList.contains("stale")),
+      "the stale mark goes when the server answers again");
+  await page.evaluate(() => window.scrollTo(0, 0));
+
   check(pageErrors.length === 0, `the page ran without errors: ${pageErrors.join("; ")}`);
   check(server.output.includes("#1 users/auth player Alice, signature valid -> success"),
       "the console shows the requests");

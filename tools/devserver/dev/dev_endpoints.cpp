@@ -115,6 +115,11 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                                  static_cast<std::uint64_t>(since.value_or(0)),
                                  limit ? std::optional<std::uint64_t>(*limit) : std::nullopt));
                });
+    router.Add("/_dev/requests/clear", "POST", "empty the request log; the store stays as it is",
+               [tools](const auto&, auto& response) {
+                   tools.log.Clear();
+                   ReplyJson(response, json{{"cleared", true}});
+               });
     router.Add(
         "/_dev/store", "GET", "everything the store holds", [tools](const auto&, auto& response) {
             const std::int64_t now = tools.clock.Now();
