@@ -341,7 +341,7 @@ try {
 
   // Control characters are shown as escapes.
   const controlRow = page.locator(`#requests tr.request[data-number="${wrapNumber + 1}"]`);
-  check((await controlRow.locator("td.arguments").textContent()).includes("data=a\\nb\\tc\\u0001d"),
+  check((await controlRow.locator("td.arguments").textContent()).includes("data=a\\x0ab\\x09c\\x01d"),
       "control characters are shown escaped");
 
   // Keyboard: a row takes the focus and Enter opens its details.

@@ -49,11 +49,13 @@
   }
 
   // Control characters would show as boxes or break lines: they are written
-  // as escapes, so that "a\nb" and "ab" never look alike.
+  // as escapes, \xHH as the console writes them, so that "a\nb" and "ab" never
+  // look alike (and the C1 controls, which the console passes on, as \u00HH).
   function visible(text) {
     return String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, (c) => {
-      const named = {"\n": "\\n", "\t": "\\t", "\r": "\\r"}[c];
-      return named || `\\u${c.charCodeAt(0).toString(16).padStart(4, "0")}`;
+      const code = c.charCodeAt(0);
+      const hex = code.toString(16).padStart(2, "0");
+      return code <= 0x7f ? `\\x${hex}` : `\\u00${hex}`;
     });
   }
 
