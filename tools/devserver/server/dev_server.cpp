@@ -124,7 +124,7 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
     http_->set_payload_max_length(kMostBodyBytes);
     // A client that waits for leave to send its body is refused before it sends it.
     http_->set_expect_100_continue_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
+        [](const httplib::Request& request, httplib::Response& response) {
             // The error handler answers, as for the library's own refusals.
             const int refusal = BodyRefusal(request);
             if (refusal == 0) {
