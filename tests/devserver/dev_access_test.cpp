@@ -3,6 +3,8 @@
 // come from none or the service's own origin, and (for changes) declare a
 // JSON body; every answer under /_dev/ forbids framing and sniffing. The API
 // answers whatever Host the module sends.
+#include <httplib.h>
+
 #include "tests/devserver/devserver_fixture.h"
 
 namespace devserver_test {

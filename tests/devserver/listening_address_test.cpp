@@ -10,6 +10,8 @@
 
 #include <regex>
 
+#include <httplib.h>
+
 #include "tests/devserver/devserver_fixture.h"
 
 namespace devserver_test {

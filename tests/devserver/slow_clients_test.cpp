@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+#include <httplib.h>
+
 #include "tests/devserver/devserver_fixture.h"
 #include "tests/support/test_certificates.h"
 
