@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/requests.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "extension/extension.h"
-#include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void RunThreadWork(void* argument) {
 
 }  // namespace
 
-bool Extension::StartThread(std::function<void()> work, std::string* whyNot) {
+platform::Outcome<void> Extension::StartThread(std::function<void()> work) {
     try {
         auto finished = std::make_shared<std::atomic<bool>>(false);
         auto thread = std::make_unique<ThreadWork>(ThreadWork{std::move(work), finished});
@@ -43,17 +43,18 @@ bool Extension::StartThread(std::function<void()> work, std::string* whyNot) {
         // it is listed to be joined.
         threads.emplace_back();
         threads.back().finished = std::move(finished);
-        if (platform::StartThread(kRequestStackBytes, &RunThreadWork, thread.get(),
-                                  &threads.back().thread, whyNot)) {
+        platform::Outcome<platform::ThreadHandle> started =
+            platform::StartThread(kRequestStackBytes, &RunThreadWork, thread.get());
+        if (started) {
+            threads.back().thread = started.value();
             thread.release();  // the thread owns it now
-            return true;
+            return {};
         }
         threads.pop_back();
+        return started.failure();
     } catch (...) {
-        if (whyNot != nullptr)
-            *whyNot = "out of memory";
+        return platform::Fail("out of memory");
     }
-    return false;
 }
 
 void Extension::PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId) {

@@ -16,8 +16,9 @@
 #include "extension/api_response.h"
 #include "extension/request_description.h"
 #include "extension/request_type.h"
-#include "platform/platform.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "sdk/host_bridge.h"
 #include "sdk/runtime.h"
 
@@ -74,9 +75,8 @@ public:
     void StartRequest(const RequestDescription& request, RequestArguments arguments);
     // Runs `work` on a thread of its own, with a small stack, kept until it is
     // joined: the thread of every request, and of actions 30 and 33, which send
-    // nothing. False, with nothing run and the reason in `whyNot`, when the
-    // thread cannot start.
-    bool StartThread(std::function<void()> work, std::string* whyNot = nullptr);
+    // nothing. The reason, with nothing run, when the thread cannot start.
+    platform::Outcome<void> StartThread(std::function<void()> work);
     void PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId);
     std::int32_t DeliverResponses();
     bool RequestFinished();     // conditions 0 to 30

@@ -8,7 +8,8 @@
 
 #include "extension/exchange_watch.h"
 #include "extension/service_address.h"
-#include "platform/network.h"
+#include "platform/broken_pipes.h"
+#include "platform/socket_stopper.h"
 
 // The settings every transport keeps are this library's defaults.
 static_assert(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND == kConnectTimeout.count());
@@ -104,11 +105,9 @@ public:
         }
     }
 
-    TransportResult Get(const std::string& target) override {
-        TransportResult outcome;
+    platform::Outcome<HttpReply> Get(const std::string& target) override {
         if (!unusable.empty()) {
-            outcome.error = unusable;
-            return outcome;
+            return platform::Fail(unusable);
         }
         try {
             platform::QuietBrokenPipes quiet;
@@ -124,33 +123,34 @@ public:
             const bool overdue = watch.Finish();
             client->set_socket_options(nullptr);
             if (overdue) {
-                outcome.error = DeadlineWords(deadline);
-                return outcome;
+                return platform::Fail(DeadlineWords(deadline),
+                                      platform::Failure::Code::DeadlineExceeded);
             }
             if (!result) {
-                outcome.error = ErrorWords(result.error());
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-                if (tlsClient != nullptr &&
-                    result.error() == httplib::Error::SSLServerVerification) {
-                    outcome.error += ": " + VerificationWords(*tlsClient, address->host);
-                }
-#endif
-                return outcome;
+                return FailureOf(result.error());
             }
             HttpReply reply;
             reply.status = result->status;
             reply.headers.assign(result->headers.begin(), result->headers.end());
             reply.body = std::move(result->body);
-            outcome.reply = std::move(reply);
+            return reply;
         } catch (const std::exception& error) {
             // Out of memory while the body is read: no reply to hand on.
-            outcome.reply.reset();
-            outcome.error = error.what();
+            return platform::Fail(error.what());
         }
-        return outcome;
     }
 
 private:
+    platform::Failure FailureOf(httplib::Error error) const {
+        std::string words = ErrorWords(error);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        if (tlsClient != nullptr && error == httplib::Error::SSLServerVerification) {
+            words += ": " + VerificationWords(*tlsClient, address->host);
+        }
+#endif
+        return platform::Fail(std::move(words));
+    }
+
     std::chrono::milliseconds deadline;
     std::optional<ServiceAddress> address;
     // One client per request: it is closed with the transport, so no

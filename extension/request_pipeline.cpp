@@ -64,13 +64,12 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
         response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
     } catch (const std::exception& error) {
-        response->result.reply.reset();
-        response->result.error = error.what();
+        response->result = platform::Fail(error.what());
     } catch (...) {
-        response->result.reply.reset();
+        response->result = platform::Failure{};
     }
-    if (!response->result.reply) {
-        TraceNoAnswer(type, response->result.error);
+    if (!response->result.ok()) {
+        TraceNoAnswer(type, response->result.reason());
     }
     return response;
 }

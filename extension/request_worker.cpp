@@ -8,12 +8,11 @@
 
 void Extension::StartRequest(const RequestDescription& request, RequestArguments arguments) {
     // The description is copied with the arguments: the thread owns all it reads.
-    std::string whyNot;
-    if (StartThread(
-            [this, request, arguments = std::move(arguments)]() mutable {
-                RunRequest(request, arguments);
-            },
-            &whyNot)) {
+    const platform::Outcome<void> started =
+        StartThread([this, request, arguments = std::move(arguments)]() mutable {
+            RunRequest(request, arguments);
+        });
+    if (started) {
         return;
     }
     // Not lost: the game learns of it as of any failed exchange, at the next
@@ -22,8 +21,8 @@ void Extension::StartRequest(const RequestDescription& request, RequestArguments
     Edif::DebugLog(Edif::kLogWarning,
                    "KestroveGameAPI: %.*s was not sent: its thread could not start (%s); "
                    "condition %d comes without an answer.\n",
-                   static_cast<int>(request.name.size()), request.name.data(), whyNot.c_str(),
-                   static_cast<int>(condition));
+                   static_cast<int>(request.name.size()), request.name.data(),
+                   started.reason().c_str(), static_cast<int>(condition));
     try {
         auto answer = std::make_unique<ApiResponse>(request.type);
         answer->trigger = true;

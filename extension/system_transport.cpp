@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "extension/service_address.h"
-#include "platform/network.h"
+#include "platform/system_http.h"
 
 namespace {
 
@@ -13,11 +13,9 @@ public:
     SystemTransport(const std::string& baseUrl, std::chrono::milliseconds deadline)
         : baseUrl(baseUrl), deadline(deadline), address(ParseServiceAddress(baseUrl)) {}
 
-    TransportResult Get(const std::string& target) override {
-        TransportResult outcome;
+    platform::Outcome<HttpReply> Get(const std::string& target) override {
         if (!address) {
-            outcome.error = "the base URL \"" + baseUrl + "\" is not one the client can use";
-            return outcome;
+            return platform::Fail("the base URL \"" + baseUrl + "\" is not one the client can use");
         }
         try {
             platform::SystemHttpRequest request;
@@ -29,20 +27,15 @@ public:
             request.sendTimeout = kReadWriteTimeout;
             request.receiveTimeout = kReadWriteTimeout;
             request.deadline = std::chrono::steady_clock::now() + deadline;
-            platform::SystemHttpResult result = platform::SystemHttpGet(request);
-            if (result.overdue) {
-                outcome.error = DeadlineWords(deadline);
-            } else if (result.reply) {
-                outcome.reply = HttpReply{result.reply->status, std::move(result.reply->headers),
-                                          std::move(result.reply->body)};
-            } else {
-                outcome.error = std::move(result.error);
+            platform::Outcome<HttpReply> result = platform::SystemHttpGet(request);
+            if (result.code() == platform::Failure::Code::DeadlineExceeded) {
+                // In the words every transport uses for it.
+                return platform::Fail(DeadlineWords(deadline), result.code());
             }
+            return result;
         } catch (const std::exception& error) {
-            outcome.reply.reset();
-            outcome.error = error.what();
+            return platform::Fail(error.what());
         }
-        return outcome;
     }
 
 private:

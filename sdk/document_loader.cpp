@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resources.h"
 #include "sdk/diagnostics.h"
 #include "sdk/document/document_search.h"
 #include "sdk/document/json_document.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -39,14 +39,10 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
-bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
-                       ThreadHandle* thread, std::string* error) {
+Outcome<ThreadHandle> StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument) {
     Start* start = new (std::nothrow) Start{body, argument};
     if (start == nullptr) {
-        if (error != nullptr) {
-            *error = SystemMessage(ERROR_NOT_ENOUGH_MEMORY);
-        }
-        return false;
+        return Fail(SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
     // A reservation, not a commitment: only the pages the thread touches are
     // committed, and the reservation is what a 32-bit process runs out of.
@@ -56,13 +52,9 @@ bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
     if (started == 0) {
         const DWORD code = GetLastError();
         delete start;
-        if (error != nullptr) {
-            *error = SystemMessage(code != 0 ? code : ERROR_NOT_ENOUGH_MEMORY);
-        }
-        return false;
+        return Fail(SystemMessage(code != 0 ? code : ERROR_NOT_ENOUGH_MEMORY));
     }
-    *thread = static_cast<ThreadHandle>(started);
-    return true;
+    return static_cast<ThreadHandle>(started);
 }
 
 void JoinThread(ThreadHandle thread) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "loaded_shipped_module.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace exports_test {
 namespace {

@@ -12,7 +12,8 @@
 
 #include "extension/base_url.h"
 #include "extension/compose.h"
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/threads.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
@@ -238,11 +239,9 @@ TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
             lines.push_back(Utf8(first));
         }
     });
-    platform::SetThreadStarter(
-        [](std::size_t, platform::ThreadBody, void*, platform::ThreadHandle*, std::string* error) {
-            *error = "no room for its stack";
-            return false;
-        });
+    platform::SetThreadStarter([](std::size_t, platform::ThreadBody, void*) {
+        return platform::Outcome<platform::ThreadHandle>(platform::Fail("no room for its stack"));
+    });
     HostedExtension hosted;
     std::vector<std::string> success;
     hosted.runtime.AddEvent(29, [&] { success.push_back(Utf8(hosted.ext->GetSuccess())); });
@@ -265,11 +264,11 @@ TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
 // Request threads reserve a small stack of their own, not the system's default.
 TEST_F(DeliveryTest, RequestThreadsAskForASmallStack) {
     static std::atomic<std::size_t> asked{0};
-    platform::SetThreadStarter([](std::size_t stackBytes, platform::ThreadBody body, void* argument,
-                                  platform::ThreadHandle* thread, std::string* error) {
-        asked = stackBytes;
-        return platform::StartSystemThread(stackBytes, body, argument, thread, error);
-    });
+    platform::SetThreadStarter(
+        [](std::size_t stackBytes, platform::ThreadBody body, void* argument) {
+            asked = stackBytes;
+            return platform::StartSystemThread(stackBytes, body, argument);
+        });
     HostedExtension hosted;
     StartNumberedRequest(*hosted.ext, 1);
     platform::SetThreadStarter(nullptr);

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
 #include "sdk/document/document_search.h"

@@ -1,9 +1,7 @@
-#include <signal.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "platform/network.h"
+#include "platform/socket_stopper.h"
 
 namespace platform {
 
@@ -48,44 +46,6 @@ void SocketStopper::Stop() {
     if (tracking) {
         shutdown(static_cast<int>(own), SHUT_RDWR);
     }
-}
-
-bool SocketStopper::Stopped() const {
-    std::lock_guard lock(mutex);
-    return stopped;
-}
-
-QuietBrokenPipes::QuietBrokenPipes() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigset_t before;
-    // Only when it was not blocked already, so that the destructor does not
-    // take away a SIGPIPE that the thread's owner is waiting for.
-    if (pthread_sigmask(SIG_BLOCK, &pipe, &before) == 0) {
-        blocked = sigismember(&before, SIGPIPE) == 0;
-    }
-}
-
-QuietBrokenPipes::~QuietBrokenPipes() {
-    if (!blocked) {
-        return;
-    }
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    // A failed write raises SIGPIPE for the writing thread; take it away while
-    // it is still blocked, so that unblocking delivers nothing.
-    const timespec now{0, 0};
-    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
-    }
-    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
-}
-
-SystemHttpResult SystemHttpGet(const SystemHttpRequest& /*request*/) {
-    SystemHttpResult result;
-    result.error = "this system has no HTTP client of its own";
-    return result;
 }
 
 }  // namespace platform

@@ -1,0 +1,34 @@
+// The system's own HTTP client (Windows: WinHTTP), which carries the module's
+// TLS on Windows, where no TLS library of ours is available.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/http_reply.h"
+#include "platform/outcome.h"
+
+namespace platform {
+
+// One GET through the system's HTTP client, with the HTTP library's behaviour:
+// a connection of its own (no keep-alive, no proxy, no cookies, no
+// authentication), redirects not followed, the target sent exactly as given
+// (ASCII, no escaping of its own), and the certificate of an https server
+// verified against the system's trusted roots and the host name.
+struct SystemHttpRequest {
+    bool secure = false;  // https
+    std::string host;
+    int port = 0;
+    std::string target;  // path and query as they go on the request line
+    std::chrono::milliseconds connectTimeout{0};
+    std::chrono::milliseconds sendTimeout{0};
+    std::chrono::milliseconds receiveTimeout{0};
+    // The whole exchange ends as a failure (DeadlineExceeded) once this has passed.
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// Windows: WinHTTP. Elsewhere there is no system client: every call fails,
+// saying so. Never throws.
+Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request);
+
+}  // namespace platform
