@@ -20,6 +20,7 @@ constexpr std::size_t kRequestStackBytes = 256 * 1024;
 
 struct ThreadWork {
     std::function<void()> work;
+    std::function<void()> ended;  // its last touch of the object
     std::shared_ptr<std::atomic<bool>> finished;
 };
 
@@ -31,6 +32,7 @@ void RunThreadWork(void* argument) {
         // Nothing escapes a request thread: it has no caller to go to.
     }
     work->finished->store(true, std::memory_order_release);
+    work->ended();
 }
 
 }  // namespace
@@ -38,11 +40,20 @@ void RunThreadWork(void* argument) {
 platform::Outcome<void> Extension::StartThread(std::function<void()> work) {
     try {
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        auto thread = std::make_unique<ThreadWork>(ThreadWork{std::move(work), finished});
+        auto ended = [this] {
+            std::lock_guard lock(runningMutex);
+            --requestsRunning;
+            requestEnded.notify_all();
+        };
+        auto thread = std::make_unique<ThreadWork>(ThreadWork{std::move(work), ended, finished});
         // The slot is made first: once a thread runs, nothing may fail before
         // it is listed to be joined.
         threads.emplace_back();
         threads.back().finished = std::move(finished);
+        {
+            std::lock_guard lock(runningMutex);
+            ++requestsRunning;
+        }
         platform::Outcome<platform::ThreadHandle> started =
             platform::StartThread(kRequestStackBytes, &RunThreadWork, thread.get());
         if (started) {
@@ -50,6 +61,7 @@ platform::Outcome<void> Extension::StartThread(std::function<void()> work) {
             thread.release();  // the thread owns it now
             return {};
         }
+        ended();
         threads.pop_back();
         return started.failure();
     } catch (...) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "extension/api_response.h"
+#include "extension/exchange_watch.h"
 #include "extension/request_description.h"
 #include "extension/request_type.h"
 #include "platform/outcome.h"
@@ -32,6 +35,12 @@ struct ConfigSnapshot {
     WideString userToken;  // percent-encoded
     WideString guestName;  // percent-encoded
 };
+
+// How long destruction waits for the requests still in flight before it stops
+// them. The HTTP client's time-outs alone would let one request hold the game
+// for minutes (a connection the network drops, a service that trickles its
+// answer); a request that the service takes within this while still reaches it.
+inline constexpr std::chrono::seconds kDestructionWait{5};
 
 class Extension {
 public:
@@ -224,6 +233,10 @@ private:
     // Joins threads whose worker has finished, so that a long game does not
     // accumulate thread objects. Main thread.
     void ReapFinishedThreads();
+    // Waits for the request threads still at work, for kDestructionWait at
+    // most, then stops the exchanges of those still running and says so in a
+    // trace line. Main thread, at destruction.
+    void StopRequestsStillRunning();
     // One configuration string copied, or replaced, under configMutex.
     WideString ConfigValue(const WideString& field) const;
     void Assign(WideString& field, WideString value);
@@ -253,6 +266,14 @@ private:
     std::deque<RequestThread> threads;
     std::deque<std::unique_ptr<ApiResponse>> unstartedAnswers;
     DeliveryWatch* deliveryWatch = nullptr;
+
+    // The exchanges of this object's requests, stopped together at destruction.
+    ExchangeGroup exchanges;
+    // Request threads that have started and not yet ended their work, so that
+    // destruction can wait for them; runningMutex guards the count.
+    std::mutex runningMutex;
+    std::condition_variable requestEnded;
+    std::size_t requestsRunning = 0;
 
     // queueMutex guards responseQueue and nothing else. Request threads hold it
     // only to append; the main thread only try-locks it, to take the whole queue

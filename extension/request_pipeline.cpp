@@ -62,13 +62,16 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     auto response = std::make_unique<ApiResponse>(type);
     try {
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
+        response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl),
+                                         std::chrono::milliseconds(kExchangeDeadline), &exchanges)
+                               ->Get(target);
     } catch (const std::exception& error) {
         response->result = platform::Fail(error.what());
     } catch (...) {
         response->result = platform::Failure{};
     }
-    if (!response->result.ok()) {
+    // One stopped at destruction goes unsaid: the destruction says how many it stopped.
+    if (!response->result.ok() && response->result.code() != platform::Failure::Code::Cancelled) {
         TraceNoAnswer(type, response->result.reason());
     }
     return response;

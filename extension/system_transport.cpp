@@ -10,8 +10,12 @@ namespace {
 
 class SystemTransport final : public Transport {
 public:
-    SystemTransport(const std::string& baseUrl, std::chrono::milliseconds deadline)
-        : baseUrl(baseUrl), deadline(deadline), address(ParseServiceAddress(baseUrl)) {}
+    SystemTransport(const std::string& baseUrl, std::chrono::milliseconds deadline,
+                    ExchangeGroup* group)
+        : baseUrl(baseUrl),
+          deadline(deadline),
+          group(group),
+          address(ParseServiceAddress(baseUrl)) {}
 
     platform::Outcome<HttpReply> Get(const std::string& target) override {
         if (!address) {
@@ -26,11 +30,14 @@ public:
             request.connectTimeout = kConnectTimeout;
             request.sendTimeout = kReadWriteTimeout;
             request.receiveTimeout = kReadWriteTimeout;
-            request.deadline = std::chrono::steady_clock::now() + deadline;
-            platform::Outcome<HttpReply> result = platform::SystemHttpGet(request);
-            if (result.code() == platform::Failure::Code::DeadlineExceeded) {
-                // In the words every transport uses for it.
-                return platform::Fail(DeadlineWords(deadline), result.code());
+            // The watch ends the exchange at its deadline, or when its group
+            // is stopped, as it does the HTTP library's.
+            platform::SystemHttpStop stop;
+            ExchangeWatch watch(
+                ExchangeWatch::Clock::now() + deadline, [&stop] { stop.Stop(); }, group);
+            platform::Outcome<HttpReply> result = platform::SystemHttpGet(request, stop);
+            if (const std::optional<platform::Failure::Code> stoppedBy = watch.Finish()) {
+                return StoppedExchange(*stoppedBy, deadline);
             }
             return result;
         } catch (const std::exception& error) {
@@ -41,12 +48,14 @@ public:
 private:
     std::string baseUrl;
     std::chrono::milliseconds deadline;
+    ExchangeGroup* group;
     std::optional<ServiceAddress> address;
 };
 
 }  // namespace
 
 std::unique_ptr<Transport> OpenSystemTransport(const std::string& baseUrl,
-                                               std::chrono::milliseconds deadline) {
-    return std::make_unique<SystemTransport>(baseUrl, deadline);
+                                               std::chrono::milliseconds deadline,
+                                               ExchangeGroup* group) {
+    return std::make_unique<SystemTransport>(baseUrl, deadline, group);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "extension/exchange_watch.h"
 #include "platform/http_reply.h"
 #include "platform/outcome.h"
 
@@ -38,10 +39,17 @@ public:
 
 // The transport for `baseUrl` ("http://" or "https://" host [":" port]). One
 // for a base URL it cannot use fails every GET, saying so. The module's
-// exchanges keep kExchangeDeadline; a test may give a shorter one.
+// exchanges keep kExchangeDeadline; a test may give a shorter one. An exchange
+// of a `group` ends, as a failure of code Cancelled, when the group is stopped.
 std::unique_ptr<Transport> OpenTransport(
     const std::string& baseUrl,
-    std::chrono::milliseconds deadline = std::chrono::milliseconds(kExchangeDeadline));
+    std::chrono::milliseconds deadline = std::chrono::milliseconds(kExchangeDeadline),
+    ExchangeGroup* group = nullptr);
 
 // The failure of an exchange that ran past `deadline`, in words.
 std::string DeadlineWords(std::chrono::milliseconds deadline);
+
+// How an exchange that its watch stopped failed (`stoppedBy` as Finish() says
+// it), in the words every transport uses.
+platform::Failure StoppedExchange(platform::Failure::Code stoppedBy,
+                                  std::chrono::milliseconds deadline);

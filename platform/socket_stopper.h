@@ -7,14 +7,16 @@
 
 namespace platform {
 
-// Track() is called by the
-// exchange's own thread with each socket the library makes for it; Stop(), from
-// any thread, shuts the tracked socket down so that the library's wait on it
-// ends at once and the exchange fails, and shuts down at once any socket
-// tracked after it. It acts on a descriptor of its own for the same socket
-// (POSIX: dup; Windows: WSADuplicateSocket), which it closes when it goes, so
-// it never touches a descriptor the library may already have closed and
-// reused. Track() and Stop() may run at the same time.
+// Track() is called by the exchange's own thread with each socket the library
+// makes for it; Stop(), from any thread, shuts the tracked socket down so that
+// the library's wait on it ends at once and the exchange fails, and shuts down
+// at once any socket tracked after it. Track() and Stop() may run at the same
+// time. Stop() never touches a socket the library may already have closed and
+// whose number may name another one by then. POSIX: the exchange holds one
+// descriptor, the library's; Stop() takes one of its own for a moment and
+// shuts the socket down through it only when it names the socket that was
+// tracked. Windows: a duplicate of the socket (WSADuplicateSocket) is kept
+// while tracking, and shut down by Stop().
 class SocketStopper {
 public:
     SocketStopper() = default;
@@ -26,12 +28,14 @@ public:
     void Stop();
 
 private:
-    void Release();  // closes the own descriptor; mutex held
-
-    std::mutex mutex;
-    bool tracking = false;
-    std::uintptr_t own = 0;  // the own descriptor, while tracking
+    std::mutex mutex;  // guards the fields below
     bool stopped = false;
+    bool tracking = false;
+    // POSIX: the library's descriptor, with the device and inode of the socket
+    // it named when it was tracked. Windows: the duplicate.
+    std::uintptr_t tracked = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 }  // namespace platform

@@ -23,12 +23,27 @@ struct SystemHttpRequest {
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds sendTimeout{0};
     std::chrono::milliseconds receiveTimeout{0};
-    // The whole exchange ends as a failure (DeadlineExceeded) once this has passed.
-    std::chrono::steady_clock::time_point deadline;
+};
+
+// Ends an exchange of the system's client from any thread: the exchange fails
+// (Cancelled) at once, also one that starts after the stop.
+class SystemHttpStop {
+public:
+    SystemHttpStop();
+    ~SystemHttpStop();
+    SystemHttpStop(const SystemHttpStop&) = delete;
+    SystemHttpStop& operator=(const SystemHttpStop&) = delete;
+
+    void Stop();
+    // The system's object that the exchange waits for (Windows: an event).
+    void* Signal() const { return signal; }
+
+private:
+    void* signal = nullptr;
 };
 
 // Windows: WinHTTP. Elsewhere there is no system client: every call fails,
 // saying so. Never throws.
-Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request);
+Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request, SystemHttpStop& stop);
 
 }  // namespace platform

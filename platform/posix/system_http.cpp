@@ -2,7 +2,11 @@
 
 namespace platform {
 
-Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& /*request*/) {
+SystemHttpStop::SystemHttpStop() = default;
+SystemHttpStop::~SystemHttpStop() = default;
+void SystemHttpStop::Stop() {}
+
+Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& /*request*/, SystemHttpStop& /*stop*/) {
     return Fail("this system has no HTTP client of its own");
 }
 

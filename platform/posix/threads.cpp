@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/posix/system_message.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -47,9 +48,7 @@ Outcome<ThreadHandle> StartSystemThread(std::size_t stackBytes, ThreadBody body,
             return static_cast<ThreadHandle>(started);
         }
     }
-    char text[128] = {};
-    // The GNU strerror_r returns its text, which may not be the buffer.
-    return Fail(strerror_r(failure, text, sizeof text));
+    return Fail(SystemMessage(failure));
 }
 
 void JoinThread(ThreadHandle thread) {

@@ -8,21 +8,25 @@
 
 namespace platform {
 
-SocketStopper::~SocketStopper() {
-    std::lock_guard lock(mutex);
-    Release();
-}
+namespace {
 
-void SocketStopper::Release() {
+void CloseOwn(bool& tracking, std::uintptr_t own) {
     if (tracking) {
         closesocket(static_cast<SOCKET>(own));
         tracking = false;
     }
 }
 
+}  // namespace
+
+SocketStopper::~SocketStopper() {
+    std::lock_guard lock(mutex);
+    CloseOwn(tracking, tracked);
+}
+
 void SocketStopper::Track(std::uintptr_t socket) {
     std::lock_guard lock(mutex);
-    Release();
+    CloseOwn(tracking, tracked);
     // A second descriptor of the same socket, for this process: shutting it
     // down shuts the socket down, and closing it leaves the library's open.
     WSAPROTOCOL_INFOW info;
@@ -37,7 +41,7 @@ void SocketStopper::Track(std::uintptr_t socket) {
         }
         return;
     }
-    own = static_cast<std::uintptr_t>(copy);
+    tracked = static_cast<std::uintptr_t>(copy);
     tracking = true;
     if (stopped) {
         shutdown(copy, SD_BOTH);
@@ -48,7 +52,7 @@ void SocketStopper::Stop() {
     std::lock_guard lock(mutex);
     stopped = true;
     if (tracking) {
-        shutdown(static_cast<SOCKET>(own), SD_BOTH);
+        shutdown(static_cast<SOCKET>(tracked), SD_BOTH);
     }
 }
 

@@ -1,11 +1,12 @@
 // The system's HTTP client on Windows: WinHTTP.
 //
 // WinHTTP runs asynchronously here, so that this thread waits for each step
-// with the exchange's deadline and can end the exchange when it has passed:
-// closing the request handle cancels what is pending, and the handle's last
-// callback (HANDLE_CLOSING) says when nothing will touch the exchange's state
-// again. A synchronous request could only be cancelled from another thread,
-// racing its handle's reuse.
+// and for the exchange's stop at once, and can end the exchange when it is
+// stopped (at its deadline, or when its object goes): closing the request
+// handle cancels what is pending, and the handle's last callback
+// (HANDLE_CLOSING) says when nothing will touch the exchange's state again. A
+// synchronous request could only be cancelled from another thread, racing its
+// handle's reuse.
 
 // winsock2.h must come before windows.h, which would bring the old winsock.h
 // (a block of its own, so that sorting keeps the order).
@@ -301,24 +302,14 @@ Failure OperationFailure(Exchange& exchange, DWORD error) {
     return CallFailure(error, exchange.secureFailure);
 }
 
-Failure Overdue() {
-    return Fail("no answer before the deadline", Failure::Code::DeadlineExceeded);
-}
-
 // Waits until the operation just started reports `expected`, fails, or the
-// deadline passes.
-Outcome<void> Await(Exchange& exchange, DWORD expected,
-                    std::chrono::steady_clock::time_point deadline) {
+// exchange is stopped.
+Outcome<void> Await(Exchange& exchange, DWORD expected, HANDLE stop) {
+    const HANDLE events[2] = {exchange.completed, stop};
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return Overdue();
-        }
-        const DWORD waited =
-            WaitForSingleObject(exchange.completed, std::min<DWORD>(Milliseconds(left), 60000));
-        if (waited == WAIT_TIMEOUT) {
-            continue;
+        const DWORD waited = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (waited == WAIT_OBJECT_0 + 1) {
+            return Fail("the exchange was stopped", Failure::Code::Cancelled);
         }
         if (waited != WAIT_OBJECT_0) {
             return OperationFailure(exchange, GetLastError());
@@ -337,12 +328,11 @@ Outcome<void> Await(Exchange& exchange, DWORD expected,
 
 // An operation of the exchange that WinHTTP has been asked to start (`started`
 // is what the call returned), waited for until it reports `expected`.
-Outcome<void> Complete(Exchange& exchange, BOOL started, DWORD expected,
-                       std::chrono::steady_clock::time_point deadline) {
+Outcome<void> Complete(Exchange& exchange, BOOL started, DWORD expected, HANDLE stop) {
     if (!started) {
         return OperationFailure(exchange, GetLastError());
     }
-    return Await(exchange, expected, deadline);
+    return Await(exchange, expected, stop);
 }
 
 std::vector<std::pair<std::string, std::string>> ReplyHeaders(HINTERNET request) {
@@ -391,13 +381,13 @@ Outcome<int> ReplyStatus(HINTERNET request) {
 
 // The body, piece by piece as WinHTTP says how much is there, until it says
 // nothing more is.
-Outcome<std::string> ReadBody(AsyncRequest& call, std::chrono::steady_clock::time_point deadline) {
+Outcome<std::string> ReadBody(AsyncRequest& call, HANDLE stop) {
     Exchange& state = call.State();
     std::string body;
     for (;;) {
         const Outcome<void> queried =
             Complete(state, WinHttpQueryDataAvailable(call.Handle(), nullptr),
-                     WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, deadline);
+                     WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, stop);
         if (!queried) {
             return queried.failure();
         }
@@ -411,7 +401,7 @@ Outcome<std::string> ReadBody(AsyncRequest& call, std::chrono::steady_clock::tim
         }
         const Outcome<void> read =
             Complete(state, WinHttpReadData(call.Handle(), state.buffer.data(), available, nullptr),
-                     WINHTTP_CALLBACK_STATUS_READ_COMPLETE, deadline);
+                     WINHTTP_CALLBACK_STATUS_READ_COMPLETE, stop);
         if (!read) {
             return read.failure();
         }
@@ -424,19 +414,18 @@ Outcome<std::string> ReadBody(AsyncRequest& call, std::chrono::steady_clock::tim
 }
 
 // Sends the request and waits for the reply's headers, then reads the reply.
-Outcome<HttpReply> RequestAndReply(AsyncRequest& call,
-                                   std::chrono::steady_clock::time_point deadline) {
+Outcome<HttpReply> RequestAndReply(AsyncRequest& call, HANDLE stop) {
     Exchange& state = call.State();
     const Outcome<void> sent = Complete(
         state,
         WinHttpSendRequest(call.Handle(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
                            0, 0, reinterpret_cast<DWORD_PTR>(&state)),
-        WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, deadline);
+        WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, stop);
     if (!sent) {
         return sent.failure();
     }
     const Outcome<void> answered = Complete(state, WinHttpReceiveResponse(call.Handle(), nullptr),
-                                            WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, deadline);
+                                            WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, stop);
     if (!answered) {
         return answered.failure();
     }
@@ -447,7 +436,7 @@ Outcome<HttpReply> RequestAndReply(AsyncRequest& call,
     HttpReply reply;
     reply.status = status.value();
     reply.headers = ReplyHeaders(call.Handle());
-    Outcome<std::string> body = ReadBody(call, deadline);
+    Outcome<std::string> body = ReadBody(call, stop);
     if (!body) {
         return body.failure();
     }
@@ -455,7 +444,7 @@ Outcome<HttpReply> RequestAndReply(AsyncRequest& call,
     return reply;
 }
 
-Outcome<HttpReply> RunExchange(const SystemHttpRequest& request) {
+Outcome<HttpReply> RunExchange(const SystemHttpRequest& request, HANDLE stop) {
     // No proxy, as the HTTP library has none; the system's proxy settings
     // would be configuration read from the registry.
     InternetHandle session(WinHttpOpen(L"KestroveGameAPI", WINHTTP_ACCESS_TYPE_NO_PROXY,
@@ -473,14 +462,31 @@ Outcome<HttpReply> RunExchange(const SystemHttpRequest& request) {
     if (!call.Usable()) {
         return CallFailure(call.OpenError());
     }
-    return RequestAndReply(call, request.deadline);
+    return RequestAndReply(call, stop);
 }
 
 }  // namespace
 
-Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request) {
+SystemHttpStop::SystemHttpStop() : signal(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+SystemHttpStop::~SystemHttpStop() {
+    if (signal != nullptr) {
+        CloseHandle(signal);
+    }
+}
+
+void SystemHttpStop::Stop() {
+    if (signal != nullptr) {
+        SetEvent(signal);
+    }
+}
+
+Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request, SystemHttpStop& stop) {
+    if (stop.Signal() == nullptr) {
+        return CallFailure(GetLastError());
+    }
     try {
-        return RunExchange(request);
+        return RunExchange(request, stop.Signal());
     } catch (const std::exception& error) {
         // Out of memory while the body grows: no reply to hand on.
         return Fail(error.what());

@@ -1,15 +1,25 @@
 // Signing and sending, checked against what a real server receives.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "extension/base_url.h"
 #include "extension/extension.h"
 #include "extension/url_encode.h"
 #include "md5/md5.h"
+#include "platform/observation.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
 #include "tests/support/loopback_server.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include "tests/support/no_descriptor_left.h"
+#endif
 
 namespace {
 
@@ -172,5 +182,36 @@ TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
     EXPECT_EQ(answer->Body(), nullptr);
     EXPECT_EQ(answer->Parsed(), nullptr);
 }
+
+#ifndef _WIN32
+
+// A request that gets no socket says the system's reason where the game's
+// author can see it.
+TEST_F(SendRequestTest, NoDescriptorForItsSocketIsSaidInItsTraceLine) {
+    static std::mutex linesMutex;
+    static std::vector<std::string> lines;
+    lines.clear();
+    platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
+        if (kind == static_cast<int>(platform::Observed::TraceLine)) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(Utf8(first));
+        }
+    });
+    HostedExtension hosted;
+    const ConfigSnapshot config = hosted.ext->Config();
+    {
+        const test_support::NoDescriptorLeft shortage;
+        hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="), RequestType::Time, config);
+    }
+    platform::SetObserver(nullptr);
+    std::lock_guard lock(linesMutex);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "KestroveGameAPI: the Time request got no answer: no socket could be "
+                         "made: " +
+                         std::string(std::strerror(EMFILE)) + " (Connection)\n"});
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+#endif  // !_WIN32
 
 }  // namespace

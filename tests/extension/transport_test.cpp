@@ -5,11 +5,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "extension/system_transport.h"
 #include "extension/transport.h"
+#include "tests/support/held_sockets.h"
 #include "tests/support/loopback_server.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include "tests/support/no_descriptor_left.h"
+#endif
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 #include <netinet/in.h>
@@ -89,11 +100,80 @@ TEST(Transport, ATrickledAnswerEndsAtTheDeadline) {
     EXPECT_FALSE(trickled.ok());
     EXPECT_EQ(trickled.reason(), DeadlineWords(kShortDeadline));
     EXPECT_EQ(trickled.reason(), "no answer within 3 s, the longest an exchange may take");
+    EXPECT_EQ(trickled.code(), platform::Failure::Code::DeadlineExceeded);
 
     const platform::Outcome<HttpReply> prompt =
         OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
     EXPECT_TRUE(prompt.ok()) << prompt.reason();
 }
+
+// One request, whichever client carries it.
+using TransportOpener = std::unique_ptr<Transport> (*)(const std::string& baseUrl,
+                                                       std::chrono::milliseconds deadline,
+                                                       ExchangeGroup* group);
+
+std::vector<TransportOpener> EveryClient() {
+#ifdef _WIN32
+    return {&OpenTransport, &OpenSystemTransport};
+#else
+    return {&OpenTransport};
+#endif
+}
+
+TEST(Transport, AnExchangeIsAnsweredWhileManySocketsAreOpen) {
+    constexpr std::size_t kHeld = 1100;
+    LoopbackServer server;
+    const test_support::HeldSockets held(kHeld);
+    if (held.Count() < kHeld)
+        GTEST_SKIP() << "this process may hold only " << held.Count() << " more sockets";
+    for (const TransportOpener open : EveryClient()) {
+        const platform::Outcome<HttpReply> result =
+            open(server.BaseUrl(), kExchangeDeadline, nullptr)->Get("/");
+        EXPECT_TRUE(result.ok()) << result.reason();
+    }
+}
+
+// The object's destruction stops its group: an exchange of the group ends at
+// once, whatever it was waiting for, as a failure of its own kind.
+TEST(Transport, AStoppedGroupEndsItsExchanges) {
+    for (const TransportOpener open : EveryClient()) {
+        LoopbackServer server;
+        server.QueueReply(kTrickledReply);
+        ExchangeGroup group;
+        platform::Outcome<HttpReply> result;
+        std::thread exchange(
+            [&] { result = open(server.BaseUrl(), kExchangeDeadline, &group)->Get("/"); });
+        ASSERT_TRUE(server.WaitForRequests(1));
+        group.StopAll();
+        exchange.join();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.code(), platform::Failure::Code::Cancelled) << result.reason();
+
+        // One that starts after the stop ends at once, sending nothing.
+        result = open(server.BaseUrl(), kExchangeDeadline, &group)->Get("/");
+        EXPECT_EQ(result.code(), platform::Failure::Code::Cancelled) << result.reason();
+        EXPECT_EQ(server.RequestCount(), 1u);
+    }
+}
+
+#ifndef _WIN32
+
+// The process has no descriptor left for a socket: the system's reason says
+// so, rather than a failed connection alone.
+TEST(Transport, NoDescriptorForASocketIsSaidInTheSystemsWords) {
+    LoopbackServer server;
+    const std::unique_ptr<Transport> transport = OpenTransport(server.BaseUrl());
+    platform::Outcome<HttpReply> result;
+    {
+        const test_support::NoDescriptorLeft shortage;
+        result = transport->Get("/");
+    }
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.reason().find(std::strerror(EMFILE)), std::string::npos) << result.reason();
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+#endif  // !_WIN32
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 
