@@ -24,10 +24,8 @@ Extension::~Extension() {
     for (DeliveryWatch* watch = deliveryWatch; watch != nullptr; watch = watch->outer)
         watch->destroyed = true;
     StopRequestsStillRunning();
-    // In the order of starting; every worker ends promptly now.
-    for (RequestThread& request : threads)
-        platform::JoinThread(request.thread);
-    threads.clear();
+    // Every request ends promptly now; its thread is joined.
+    runner.Finish();
     // Every worker has ended, so nothing appends any more; the answers still
     // queued are dropped undelivered.
     responseQueue.clear();

@@ -88,13 +88,16 @@ bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnaps
 // do, so it is written word for word; like every other action, they do it
 // from a thread of their own.
 void Extension::WriteUnusedFileActionNote(const WideChar*, const WideChar*) {
-    const platform::Outcome<void> started =
-        StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); });
-    if (!started) {
+    const auto unwritten = [](const std::string& reason) {
         Edif::DebugLog(Edif::kLogWarning,
                        "KestroveGameAPI: the note of actions 30 and 33 was not written: its "
                        "thread could not start (%s).\n",
-                       started.reason().c_str());
+                       reason.c_str());
+    };
+    const platform::Outcome<void> started =
+        StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); }, unwritten);
+    if (!started) {
+        unwritten(started.reason());
     }
 }
 

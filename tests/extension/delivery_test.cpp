@@ -290,13 +290,15 @@ TEST_F(DeliveryTest, QueuedAnswersAreDiscardedAtDestruction) {
     EXPECT_TRUE(hosted.runtime.generated().empty());
 }
 
-TEST_F(DeliveryTest, FinishedThreadsAreReaped) {
+// The threads of finished requests wait a while for more, then end and are
+// joined, so that a long game does not accumulate them.
+TEST_F(DeliveryTest, FinishedThreadsAreJoinedAfterAWhile) {
     HostedExtension hosted;
     for (int n = 1; n <= 5; ++n)
         StartNumberedRequest(*hosted.ext, n);
-    EXPECT_EQ(hosted.ext->ThreadCount(), 5u);
-    ASSERT_TRUE(hosted.RunFramesUntil(
-        [&] { return hosted.GeneratedCount(30) == 5 && hosted.ext->ThreadCount() == 0; }));
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(30) == 5; }));
+    EXPECT_GE(hosted.ext->ThreadCount(), 1u);
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.ext->ThreadCount() == 0; }));
 }
 
 // Conditions 0 to 30 report true after generating 31; 31 reports true.
