@@ -12,10 +12,10 @@
 
 #include "extension/base_url.h"
 #include "extension/compose.h"
-#include "platform/observation.h"
 #include "platform/threads.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/watchdog.h"
 
@@ -230,31 +230,25 @@ TEST_F(DeliveryTest, AnEventThatDestroysTheObjectEndsTheDelivery) {
 // A request whose thread cannot start is not lost: its condition comes at the
 // next frame without an answer, and a trace line says why.
 TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
-    static std::mutex linesMutex;
-    static std::vector<std::string> lines;
-    lines.clear();
-    platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
-        if (kind == static_cast<int>(platform::Observed::TraceLine)) {
-            std::lock_guard lock(linesMutex);
-            lines.push_back(Utf8(first));
-        }
-    });
     platform::SetThreadStarter([](std::size_t, platform::ThreadBody, void*) {
         return platform::Outcome<platform::ThreadHandle>(platform::Fail("no room for its stack"));
     });
     HostedExtension hosted;
     std::vector<std::string> success;
     hosted.runtime.AddEvent(29, [&] { success.push_back(Utf8(hosted.ext->GetSuccess())); });
-    StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+    std::vector<std::string> lines;
+    {
+        const core_test::TraceLines trace;
+        StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+        lines = trace.Written();
+    }
     platform::SetThreadStarter(nullptr);
-    platform::SetObserver(nullptr);
 
     EXPECT_EQ(hosted.ext->ThreadCount(), 0u);
     hosted.Frame();
     EXPECT_EQ(success, std::vector<std::string>{""});
     EXPECT_EQ(Utf8(hosted.ext->GetRequestTypeName()), "Friends");
     EXPECT_EQ(server.RequestCount(), 0u);
-    std::lock_guard lock(linesMutex);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("its thread could not start (no room for its stack)"),
               std::string::npos)

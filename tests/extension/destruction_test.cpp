@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "extension/base_url.h"
-#include "platform/observation.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/listener_without_room.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/watchdog.h"
@@ -26,38 +25,6 @@ using core_test::StartNumberedRequest;
 // Generous for a loaded machine: the bound is what the destruction waits, and
 // the rest only what it takes to stop and join the threads.
 constexpr auto kLongestDestruction = kDestructionWait + std::chrono::seconds(5);
-
-// The trace lines written while it lives that say something was stopped.
-class StopLines {
-public:
-    StopLines() {
-        lines().clear();
-        platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
-            if (kind != static_cast<int>(platform::Observed::TraceLine))
-                return;
-            const std::string line = core_test::Utf8(first);
-            if (line.find("stopped") != std::string::npos) {
-                std::lock_guard lock(mutex());
-                lines().push_back(line);
-            }
-        });
-    }
-    ~StopLines() { platform::SetObserver(nullptr); }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(mutex());
-        return lines();
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex guard;
-        return guard;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> written;
-        return written;
-    }
-};
 
 // Destroys the object and says how long that took.
 Clock::duration Destroy(HostedExtension& hosted) {
@@ -85,7 +52,7 @@ TEST_F(BoundedDestruction, ATricklingServiceHoldsItOnlyForTheBound) {
     server.SetDefaultReply(
         {200, std::string(600, 'x'), "application/json", {}, std::chrono::seconds(1)});
     SetServiceBaseUrl(server.WideBaseUrl());
-    StopLines stops;
+    const core_test::TraceLines trace;
     HostedExtension hosted;
     for (int n = 1; n <= kRequests; ++n)
         StartNumberedRequest(*hosted.ext, n);
@@ -94,7 +61,7 @@ TEST_F(BoundedDestruction, ATricklingServiceHoldsItOnlyForTheBound) {
     const Clock::duration took = Destroy(hosted);
     EXPECT_GE(took, kDestructionWait);
     EXPECT_LT(took, kLongestDestruction);
-    EXPECT_EQ(stops.Lines(), std::vector<std::string>{StoppedLine(kRequests)});
+    EXPECT_EQ(trace.Containing("stopped"), std::vector<std::string>{StoppedLine(kRequests)});
     EXPECT_TRUE(hosted.runtime.generated().empty());
 }
 
@@ -104,7 +71,7 @@ TEST_F(BoundedDestruction, AServiceThatTakesNoConnectionHoldsItOnlyForTheBound) 
     constexpr int kRequests = 5;
     test_support::ListenerWithoutRoom listener;
     SetServiceBaseUrl(listener.WideBaseUrl());
-    StopLines stops;
+    const core_test::TraceLines trace;
     HostedExtension hosted;
     for (int n = 1; n <= kRequests; ++n)
         StartNumberedRequest(*hosted.ext, n);
@@ -112,7 +79,7 @@ TEST_F(BoundedDestruction, AServiceThatTakesNoConnectionHoldsItOnlyForTheBound) 
     const Clock::duration took = Destroy(hosted);
     EXPECT_GE(took, kDestructionWait);
     EXPECT_LT(took, kLongestDestruction);
-    EXPECT_EQ(stops.Lines(), std::vector<std::string>{StoppedLine(kRequests)});
+    EXPECT_EQ(trace.Containing("stopped"), std::vector<std::string>{StoppedLine(kRequests)});
     EXPECT_TRUE(hosted.runtime.generated().empty());
 }
 
@@ -120,7 +87,7 @@ TEST_F(BoundedDestruction, ARequestTheServiceTakesAtOnceStillReachesIt) {
     test_support::LoopbackServer server;
     server.SetHandler(core_test::AnswerWithRequestNumber);
     SetServiceBaseUrl(server.WideBaseUrl());
-    StopLines stops;
+    const core_test::TraceLines trace;
     HostedExtension hosted;
     StartNumberedRequest(*hosted.ext, 1);
 
@@ -128,7 +95,7 @@ TEST_F(BoundedDestruction, ARequestTheServiceTakesAtOnceStillReachesIt) {
     EXPECT_LT(took, kDestructionWait);
     EXPECT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(server.AnsweredCount(), 1u);
-    EXPECT_TRUE(stops.Lines().empty());
+    EXPECT_TRUE(trace.Containing("stopped").empty());
     EXPECT_TRUE(hosted.runtime.generated().empty());
 }
 

@@ -1,7 +1,6 @@
 // Signing and sending, checked against what a real server receives.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,9 @@
 #include "extension/extension.h"
 #include "extension/url_encode.h"
 #include "md5/md5.h"
-#include "platform/observation.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
 
 #ifndef _WIN32
@@ -183,35 +182,6 @@ TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
     EXPECT_EQ(answer->Parsed(), nullptr);
 }
 
-// The trace lines written while it lives.
-class TraceLines {
-public:
-    TraceLines() {
-        Lines().clear();
-        platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
-            if (kind == static_cast<int>(platform::Observed::TraceLine)) {
-                std::lock_guard lock(Mutex());
-                Lines().push_back(Utf8(first));
-            }
-        });
-    }
-    ~TraceLines() { platform::SetObserver(nullptr); }
-    std::vector<std::string> Written() const {
-        std::lock_guard lock(Mutex());
-        return Lines();
-    }
-
-private:
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-};
-
 // A request that got no answer names the address it tried, port and all, so
 // that a wrong base URL shows in the line that says why.
 TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
@@ -236,7 +206,7 @@ TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
     HostedExtension hosted;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baseUrl);
-        const TraceLines trace;
+        const core_test::TraceLines trace;
         hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id=1"), RequestType::Time,
                                 ConfigWith(c.baseUrl.c_str(), "1", ""));
         const std::vector<std::string> lines = trace.Written();
@@ -256,7 +226,7 @@ TEST_F(SendRequestTest, NoDescriptorForItsSocketIsSaidInItsTraceLine) {
     const ConfigSnapshot config = hosted.ext->Config();
     std::vector<std::string> lines;
     {
-        const TraceLines trace;
+        const core_test::TraceLines trace;
         {
             const test_support::NoDescriptorLeft shortage;
             hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="), RequestType::Time,

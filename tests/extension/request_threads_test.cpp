@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "extension/base_url.h"
-#include "platform/observation.h"
 #include "platform/threads.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
 
 namespace {
@@ -25,7 +24,6 @@ class RequestThreads : public ::testing::Test {
 protected:
     void TearDown() override {
         platform::SetThreadStarter(nullptr);
-        platform::SetObserver(nullptr);
         SetServiceBaseUrl(WIDE("http://127.0.0.1:1"));
     }
 };
@@ -66,15 +64,7 @@ platform::Outcome<platform::ThreadHandle> OnlyTheFirstStarts(std::size_t stackBy
 // only there: the request's condition still comes, without an answer, and a
 // trace line says why.
 TEST_F(RequestThreads, ARequestWhoseThreadFailsToStartLaterStillEnds) {
-    static std::mutex linesMutex;
-    static std::vector<std::string> lines;
-    lines.clear();
-    platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
-        if (kind == static_cast<int>(platform::Observed::TraceLine)) {
-            std::lock_guard lock(linesMutex);
-            lines.push_back(Utf8(first));
-        }
-    });
+    const core_test::TraceLines trace;
     test_support::LoopbackServer server;
     SetServiceBaseUrl(server.WideBaseUrl());
     HostedExtension hosted;
@@ -88,7 +78,7 @@ TEST_F(RequestThreads, ARequestWhoseThreadFailsToStartLaterStillEnds) {
     EXPECT_EQ(Utf8(hosted.ext->GetRequestTypeName()), "Friends");
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_EQ(hosted.ext->ThreadCount(), 0u);
-    std::lock_guard lock(linesMutex);
+    const std::vector<std::string> lines = trace.Written();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("its thread could not start (no room for its stack)"),
               std::string::npos)
