@@ -92,6 +92,7 @@ ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, Exch
         current->entries.splice(current->entries.end(), own, entry);
         if (group != nullptr && group->stopped) {
             StopEntry(*entry, platform::Failure::Code::Cancelled);
+            stoppedAtOnce = true;
         } else if (deadline < current->wakeAt) {
             current->changed.notify_one();
         }

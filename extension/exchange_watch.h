@@ -59,6 +59,9 @@ public:
     // deadline passed before the exchange ended, Cancelled when the group was
     // stopped first. Later calls return the same.
     std::optional<platform::Failure::Code> Finish();
+    // True when the watch was stopped as it began (its group had been
+    // stopped): the exchange is not to start at all.
+    bool StoppedAtOnce() const { return stoppedAtOnce; }
 
     struct Watcher;
     struct Entry {
@@ -73,4 +76,5 @@ private:
     std::list<Entry> own;              // the entry while it is not in the watcher's list
     std::list<Entry>::iterator entry;
     std::optional<platform::Failure::Code> stoppedBy;
+    bool stoppedAtOnce = false;
 };

@@ -124,6 +124,11 @@ public:
             });
             ExchangeWatch watch(
                 ExchangeWatch::Clock::now() + deadline, [&stopper] { stopper.Stop(); }, group);
+            if (watch.StoppedAtOnce()) {
+                // Its object is going: not even a connection is begun.
+                client->set_socket_options(nullptr);
+                return StoppedExchange(*watch.Finish(), deadline);
+            }
             httplib::Result result = client->Get(target);
             // Before anything else on this thread can make a socket call.
             const std::string shortage = socketMade ? std::string() : platform::SocketShortage();

@@ -35,6 +35,10 @@ public:
             platform::SystemHttpStop stop;
             ExchangeWatch watch(
                 ExchangeWatch::Clock::now() + deadline, [&stop] { stop.Stop(); }, group);
+            if (watch.StoppedAtOnce()) {
+                // Its object is going: not even a connection is begun.
+                return StoppedExchange(*watch.Finish(), deadline);
+            }
             platform::Outcome<HttpReply> result = platform::SystemHttpGet(request, stop);
             if (const std::optional<platform::Failure::Code> stoppedBy = watch.Finish()) {
                 return StoppedExchange(*stoppedBy, deadline);
