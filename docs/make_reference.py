@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Writes docs/reference.md from the definition document (resources/kestrove.json),
-the request descriptions of the code and docs/reference-table.json.
+the request and expression descriptions of the code and docs/reference-table.json.
 
     make_reference.py DOCUMENT TABLE REQUEST_PROGRAM OUTPUT [--compare COMMITTED]
 
 REQUEST_PROGRAM is kestrove-request-table, which prints every request's
-description (services/requests.h) as JSON: what each action that sends a
-request sends, its path, its answer kind and its condition come from there. The
-table adds what the code cannot say: the actions without a request, a note on
-what an authentication sends, the conditions' meanings and what each expression
-reads.
+description (services/requests.h) and every expression's (services/expressions.h)
+as JSON: what each action that sends a request sends, its path, its answer kind
+and its condition, and the kind and place in the answer each expression reads,
+come from there. The table adds what the code cannot say: the actions without a
+request, a note on what an authentication sends, the conditions' meanings, the
+value of each expression that reads no place in an answer and a note on the
+few that rework what they read.
 
 With --compare, also compares OUTPUT with COMMITTED and fails, showing the
 difference, when they differ. Fails as well when an action or expression of the
@@ -25,8 +27,9 @@ HEADER = """\
 # KestroveGameAPI reference
 
 <!-- Made by docs/make_reference.py from resources/kestrove.json, the request
-     descriptions in services/requests.h and docs/reference-table.json; edit
-     those and rebuild, not this file. -->
+     and expression descriptions in services/requests.h and
+     services/expressions.h, and docs/reference-table.json; edit those and
+     rebuild, not this file. -->
 
 KestroveGameAPI is a runtime object for Fusion games ("Kestrove API" in the
 editor) that talks to the Kestrove game-services web API. A game calls its
@@ -77,10 +80,10 @@ request got no answer (the service could not be reached, the time ran out, the
 connection broke) or the answer had no "success"; treat anything but "true" as
 a failure.
 
-Condition 31 ("Any request finished") is fired while the runtime tests the
-answer's own condition (0 to 30), once for each such test. A game therefore
-sees condition 31 only for requests whose own condition has an event: an event
-on condition 31 alone, with no event on the request's own condition, never
+Condition {any} ("Any request finished") is fired while the runtime tests the
+answer's own condition ({others}), once for each such test. A game therefore
+sees condition {any} only for requests whose own condition has an event: an event
+on condition {any} alone, with no event on the request's own condition, never
 fires.
 
 ## A typical game
@@ -180,14 +183,20 @@ def sends(request, note):
     return ", ".join(phrases) or "nothing more"
 
 
+def by_number(descriptions, key, what):
+    """The descriptions of the code by their number; two of one number fail."""
+    described = {}
+    for description in descriptions:
+        if description[key] in described:
+            raise SystemExit(f"{what} {description[key]} has two descriptions")
+        described[description[key]] = description
+    return described
+
+
 def action_rows(count, requests, table):
     """Each action's row: from its request's description, or from the table
     for an action without a request."""
-    described = {}
-    for request in requests:
-        if request["action"] in described:
-            raise SystemExit(f"action {request['action']} has two request descriptions")
-        described[request["action"]] = request
+    described = by_number(requests, "action", "action")
     rows = {}
     faults = []
     for number in range(count):
@@ -211,33 +220,71 @@ def action_rows(count, requests, table):
     return rows
 
 
+def expression_rows(count, expressions, table):
+    """Each expression's row: what it reads and its value, from its
+    description in the code; the table gives the value of one that reads no
+    place in an answer, and a note to append to another's."""
+    described = by_number(expressions, "number", "expression")
+    rows = {}
+    faults = []
+    for number in range(count):
+        entry = table["expressions"].get(str(number), {})
+        expression = described.pop(number, None)
+        if expression is None:
+            faults.append(f"expression {number} of the document is not in the code")
+            continue
+        place = place_read(expression)
+        if (place is None) == ("value" not in entry):
+            faults.append(f"expression {number} is described "
+                          + ("twice" if place is not None else "nowhere"))
+            continue
+        rows[number] = {"reads": expression["reads"],
+                        "value": entry["value"] if place is None else place + entry.get("note", "")}
+    faults += [f"expression {n} of the code is not in the document" for n in sorted(described)]
+    if faults:
+        raise SystemExit("; ".join(faults))
+    return rows
+
+
+def place_read(expression):
+    """Where in the answer an expression reads, or None for one that reads no
+    place of it."""
+    path = " → ".join(["response"] + ([expression["list"]] if expression["list"] else []))
+    if expression["list"] and not expression["key"]:
+        return "number of " + path
+    if not expression["key"]:
+        return None
+    index = " → [index]" if expression["list"] else ""
+    return f"{path}{index} → {expression['key']}"
+
+
 def make(document, table, code):
     language = list(document.values())[-1]
     actions = language.get("Actions", [])
     conditions = language.get("Conditions", [])
     expressions = language.get("Expressions", [])
     kinds = code["answer_kinds"]
+    any_condition = code["any_request_condition"]
     rows = action_rows(len(actions), code["requests"], table)
-
-    missing = [f"expression {n}" for n in range(len(expressions))
-               if str(n) not in table["expressions"]]
-    if missing:
-        raise SystemExit("docs/reference-table.json does not describe " + ", ".join(missing))
+    expression_values = expression_rows(len(expressions), code["expressions"], table)
 
     readers = {}
-    for number, expression in table["expressions"].items():
-        if expression["reads"] not in (None, "any"):
-            readers.setdefault(expression["reads"], []).append(int(number))
+    for number, expression in expression_values.items():
+        if expression["reads"] not in ("stored", "any"):
+            readers.setdefault(expression["reads"], []).append(number)
     fired_by = {}
     for number, action in rows.items():
         if action["condition"] is not None:
             fired_by.setdefault(action["condition"], []).append(number)
 
-    out = [HEADER]
+    others = [n for n in range(len(conditions)) if n != any_condition]
+    out = [HEADER.format(any=any_condition, others=number_list(others))]
+    any_readers = [n for n, e in expression_values.items() if e["reads"] == "any"]
     out.append("## Actions\n")
     out.append(f"{len(actions)} actions. Every request goes to `/api/game/v1_2/PATH?game_id=...`"
-               " with the pieces listed (texts percent-encoded) and a signature; expressions 0 to 3"
-               " read any answer, the ones named here read this answer's members.\n")
+               " with the pieces listed (texts percent-encoded) and a signature; expressions"
+               f" {number_list(any_readers)} read any answer, the ones named here read this"
+               " answer's members.\n")
     out.append("| # | Action | Parameters | Request path | Sends after game_id | Answer kind"
                " | Condition | Read with expressions |")
     out.append("|---|---|---|---|---|---|---|---|")
@@ -264,7 +311,9 @@ def make(document, table, code):
         meaning = table["conditions"].get(str(number), entry.get("Description", ""))
         actions_firing = fired_by.get(number, [])
         answer_kinds = sorted({rows[a]["answer"] for a in actions_firing})
-        if number == len(conditions) - 1 and not actions_firing:
+        if number == any_condition:
+            meaning += (": comes while the game tests the answer's own condition"
+                        f" ({number_list(others)}), once for each such test")
             fired, kind = "any request (with its own condition tested)", "any"
         else:
             fired = number_list(actions_firing)
@@ -278,9 +327,9 @@ def make(document, table, code):
     out.append("| # | Expression | Parameters | Returns | Reads answers of kind | Value |")
     out.append("|---|---|---|---|---|---|")
     for number, entry in enumerate(expressions):
-        row = table["expressions"][str(number)]
+        row = expression_values[number]
         reads = row["reads"]
-        if reads is None:
+        if reads == "stored":
             reads = "none (stored text)"
         elif reads != "any":
             reads = f"{reads} ({kinds[reads]})"

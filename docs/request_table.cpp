@@ -1,7 +1,9 @@
-// Writes every request description of the code (services/requests.h) as JSON
-// on standard output, with the names of the answer kinds, for
-// docs/make_reference.py: what the reference says a request sends, where it
-// goes, what kind of answer it brings and which condition that fires comes from
+// Writes every request description (services/requests.h) and every
+// expression description (services/expressions.h) of the code as JSON on
+// standard output, with the names of the answer kinds and the number of the
+// condition that follows any other, for docs/make_reference.py: what the
+// reference says a request sends, where it goes, what kind of answer it
+// brings, which condition that fires and what each expression reads comes from
 // the code itself.
 #include <cstdio>
 #include <string>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text_conversion.h"
+#include "services/expressions.h"
 #include "services/requests.h"
 
 namespace {
@@ -49,6 +52,19 @@ std::string KindName(RequestType type) {
     return platform::WideToUtf8(RequestTypeName(type));
 }
 
+// "stored" (no answer), "any" or the kind's name.
+std::string ReadsName(const ExpressionDescription& expression) {
+    switch (expression.reads) {
+        case Reads::Stored:
+            return "stored";
+        case Reads::AnyAnswer:
+            return "any";
+        case Reads::Answer:
+            break;
+    }
+    return KindName(expression.kind);
+}
+
 }  // namespace
 
 int main() {
@@ -72,11 +88,19 @@ int main() {
                                      {"answer", KindName(request->type)},
                                      {"condition", ConditionNumber(request->condition)}});
     }
+    table["expressions"] = nlohmann::ordered_json::array();
+    for (const ExpressionDescription* expression : expressions::kAll) {
+        table["expressions"].push_back({{"number", expression->number},
+                                        {"reads", ReadsName(*expression)},
+                                        {"list", expression->list},
+                                        {"key", expression->key}});
+    }
     nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
-    for (std::int32_t value = 1; KindName(RequestType{value}) != "Unknown"; ++value) {
-        kinds[KindName(RequestType{value})] = value;
+    for (const RequestTypeEntry& entry : kRequestTypes) {
+        kinds[platform::WideToUtf8(entry.name)] = static_cast<std::int32_t>(entry.type);
     }
     table["answer_kinds"] = kinds;
+    table["any_request_condition"] = ConditionNumber(Condition::AnyRequestFinished);
     const std::string text = table.dump(2) + "\n";
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
 }

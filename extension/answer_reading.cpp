@@ -11,7 +11,7 @@ const nlohmann::json& Null() {
     return null;
 }
 
-const nlohmann::json& Child(const nlohmann::json& node, const char* key) {
+const nlohmann::json& Child(const nlohmann::json& node, std::string_view key) {
     if (!node.is_object())
         return Null();
     const auto found = node.find(key);
@@ -29,11 +29,12 @@ bool IsSpace(char c) {
 
 }  // namespace
 
-const nlohmann::json& Member(const nlohmann::json* root, std::initializer_list<const char*> keys) {
+const nlohmann::json& Member(const nlohmann::json* root,
+                             std::initializer_list<std::string_view> keys) {
     if (!root)
         return Null();
     const nlohmann::json* node = &Child(*root, "response");
-    for (const char* key : keys)
+    for (std::string_view key : keys)
         node = &Child(*node, key);
     return *node;
 }
@@ -49,7 +50,7 @@ int Count(const nlohmann::json& list) {
     return 1;
 }
 
-const nlohmann::json& ElementMember(const nlohmann::json& list, int index, const char* key) {
+const nlohmann::json& ElementMember(const nlohmann::json& list, int index, std::string_view key) {
     if (!list.is_array() || index < 0 || static_cast<std::size_t>(index) >= list.size()) {
         return Null();
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,8 @@ namespace answer {
 
 // root → "response" → keys...; a missing member, or a step through something
 // that is not an object, reads as JSON null. `root` may be null.
-const nlohmann::json& Member(const nlohmann::json* root, std::initializer_list<const char*> keys);
+const nlohmann::json& Member(const nlohmann::json* root,
+                             std::initializer_list<std::string_view> keys);
 
 // 0 for null, elements of an array, members of an object, 1 for a single value.
 int Count(const nlohmann::json& list);
@@ -22,7 +24,7 @@ int Count(const nlohmann::json& list);
 // Member `key` of element `index` of an array; null when the list is not an
 // array, is empty, the index is out of range or negative, or the element is
 // not an object.
-const nlohmann::json& ElementMember(const nlohmann::json& list, int index, const char* key);
+const nlohmann::json& ElementMember(const nlohmann::json& list, int index, std::string_view key);
 
 // A JSON text's raw UTF-8 bytes, which the text rule widens; nothing for any
 // other type.

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "extension/request_type.h"
+#include "extension/answer_kinds.h"
 #include "extension/transport.h"
 
 struct ApiResponse {

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "extension/answer_kinds.h"
 #include "extension/api_response.h"
 #include "extension/exchange_watch.h"
 #include "extension/request_description.h"
-#include "extension/request_type.h"
 #include "platform/outcome.h"
 #include "platform/text.h"
 #include "platform/thread_runner.h"

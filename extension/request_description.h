@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "extension/conditions.h"
-#include "extension/request_type.h"
+#include "extension/answer_kinds.h"
 #include "platform/text.h"
 #include "sdk/linked_member.h"
 

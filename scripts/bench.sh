@@ -4,7 +4,10 @@
 # their ratio and the goal. The table also goes to build/bench/results/table.md.
 #   scripts/bench.sh            the measurement (about half an hour)
 #   scripts/bench.sh --smoke    each benchmark once, briefly, only to prove that
-#                               all of them run; no time is looked at
+#                               all of them run; no time is looked at. It uses the
+#                               development tree (build/native), which builds them
+#                               unoptimised, so that the test command builds no tree
+#                               for them alone
 # The machine is shared: measure when `uptime` shows a low load (the load
 # average before and after the run is printed with the table). Times on it
 # drift between processes as well as within one, so every program runs in
@@ -18,9 +21,14 @@ smoke=0
 scripts/setup.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-build=build/bench
-cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DKESTROVE_BENCH=ON \
-    -DKESTROVE_TESTS=OFF >/dev/null
+if [[ $smoke -eq 1 ]]; then
+    build=build/native
+    cmake --preset native -DKESTROVE_BENCH=ON >/dev/null
+else
+    build=build/bench
+    cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DKESTROVE_BENCH=ON \
+        -DKESTROVE_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target kestrove-bench -j "$(nproc)"
 
 results=$build/results

@@ -58,8 +58,11 @@ fail() {  # fail MESSAGE [LOG]
 echo "demo: checking the packages this project needs"
 scripts/setup.sh >"$work/setup.log" 2>&1 || fail "setup failed" "$work/setup.log"
 
-echo "demo: building in $build with $jobs jobs (the first build takes a few minutes)"
-cmake -S . -B "$build" >"$work/configure.log" 2>&1 || fail "configuring failed" "$work/configure.log"
+echo "demo: building in $build with $jobs jobs (the first build takes a minute or two)"
+# The development settings the tests use too (CMakePresets.json): unoptimised code, which a
+# demo does not need faster and which compiles several times faster.
+cmake --preset native -B "$build" >"$work/configure.log" 2>&1 ||
+    fail "configuring failed" "$work/configure.log"
 # The build's own progress lines ("[ 42%] Building CXX object ...") show that it
 # moves; the whole output stays in the log for a failure.
 cmake --build "$build" --target KestroveGameAPI_e2e kestrove-host kestrove-devserver \

@@ -1,47 +1,76 @@
 #!/usr/bin/env bash
-# Runs every test: set-up when needed, then the plain build, the sanitizer
-# builds and the cross build checks, each in its own build directory.
+# Runs every test: set-up when needed; the development build and its suites; the Windows
+# cross build, its checks and the Wine suite; the fuzzers; the benchmarks' smoke run; the
+# AddressSanitizer+UndefinedBehaviorSanitizer and ThreadSanitizer builds and their suites.
+# Each build has a directory of its own (CMakePresets.json names the native ones). The run
+# ends with a table of its stages, with the wall and processor time of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
-# The compiler cache serves every clone of the tree on this machine.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+mkdir -p build
+stages=build/test-stages.jsonl
+: >"$stages"
+wine_pid=
+finish() {
+    [[ -n $wine_pid ]] && kill -TERM "$wine_pid" 2>/dev/null
+    python3 scripts/stage_clock.py table "$stages"
+}
+trap finish EXIT
 
-jobs=$(nproc)
-run_flavour() {
-    local dir=$1
+stage() { # stage NAME COMMAND...: one row of the table
+    local name=$1
     shift
-    echo "== $dir"
-    cmake -S . -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    echo "== $name"
+    python3 scripts/stage_clock.py run "$stages" "$name" -- "$@"
 }
 
-# Debug builds throughout: the suites care about behaviour, and unoptimised code compiles fast.
-debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
+stage "set-up" scripts/setup.sh --wine
 
-run_flavour build/native "${debug[@]}"
-# The real Windows module: cross build, checks of the built file and the
-# archive, then under Wine (its 32-bit code run by qemu-i386) every game against
-# the native local service, the Windows paths, files, boxes and trace lines, and
-# the cross-built GoogleTest programs. Where Wine cannot run, the suite says why
-# in one line and skips; under CI (CI set) it fails instead.
-echo "== build/windows"
-scripts/build-windows.sh
-scripts/check-windows-module.sh build/windows
-scripts/wine-suite.sh --native-build build/native
+# The compiler cache serves every clone of the tree on this machine. Precompiled headers
+# are made afresh in each tree, so the cache looks at their content, not their times.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+jobs=$(nproc)
+export jobs
+build() { cmake --preset "$1" >/dev/null && cmake --build "build/$1" -j "$jobs"; }
+suites() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs"; }
+export -f build suites
+
+stage "native: build" bash -c 'build native'
+stage "native: tests" bash -c 'suites native'
+
+# The real Windows module: the cross build and the checks of the built files and archives.
+stage "windows: build" scripts/build-windows.sh --e2e --tests
+stage "windows: checks" scripts/check-windows-module.sh build/windows
+# Under Wine (its 32-bit code run by qemu-i386) every game against the native local service,
+# the Windows paths, files, boxes and trace lines, and the cross-built GoogleTest programs.
+# Where Wine cannot run, the suite says why in one line and skips; under CI (CI set) it
+# fails instead. It keeps about one processor busy for minutes, mostly in one emulated
+# process, so it runs beside the sanitizer builds; the native trees talk to ports of their
+# own (CMakePresets.json), and it to the development tree's.
+wine_log=build/wine-suite.log
+python3 scripts/stage_clock.py run "$stages" "windows: Wine suite (beside what follows)" -- \
+    scripts/wine-suite.sh --native-build build/native >"$wine_log" 2>&1 &
+wine_pid=$!
+echo "== windows: Wine suite started beside the rest; its output follows at the end ($wine_log)"
+
 # Each fuzz target for a bounded time (60 s in all); any finding fails the run.
-# It runs before the sanitizer builds so that the run still ends with CTest's summary.
-scripts/fuzz.sh 60
-# The benchmarks built in Release and each run once, briefly, so that they cannot rot; no
-# time is looked at (scripts/bench.sh measures).
-echo "== build/bench"
-scripts/bench.sh --smoke
+stage "fuzz" scripts/fuzz.sh 60
+# The benchmarks built and each run once, briefly, so that they cannot rot; no time is
+# looked at (scripts/bench.sh measures).
+stage "benchmarks: smoke" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
-run_flavour build/asan -DKESTROVE_SANITIZE=address,undefined "${debug[@]}"
+stage "address+undefined: build" bash -c 'build asan'
+stage "address+undefined: tests" bash -c 'suites asan'
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
-run_flavour build/tsan -DKESTROVE_SANITIZE=thread "${debug[@]}" \
-    "-DKESTROVE_TEST_DIRS=extension;services;host;e2e;load"
+stage "thread: build" bash -c 'build tsan'
+stage "thread: tests" bash -c 'suites tsan'
+
+echo "== windows: Wine suite"
+wine_status=0
+wait "$wine_pid" || wine_status=$?
+wine_pid=
+cat "$wine_log"
+exit "$wine_status"

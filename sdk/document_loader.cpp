@@ -1,12 +1,13 @@
 #include "sdk/document_loader.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
+#include "sdk/document/document_file.h"
 #include "sdk/document/document_search.h"
 #include "sdk/document/json_document.h"
 #include "sdk/link_check.h"
@@ -46,21 +47,6 @@ void SetLanguageCode(const char* code) {
     languageCode[0] = code[0];
     languageCode[1] = code[1];
     languageCode[2] = '\0';
-}
-
-bool ReadWholeFile(const WideString& path, std::string* bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenFile(path, "rb"),
-                                                         &std::fclose);
-    if (file == nullptr) {
-        return false;
-    }
-    bytes->clear();
-    char buffer[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes->append(buffer, got);
-    }
-    return std::ferror(file.get()) == 0;
 }
 
 int ReportNotFound() {
@@ -103,7 +89,9 @@ int LoadDocumentFrom(fusion::ModuleInterface* moduleInterface, const DocumentSou
     if (found) {
         // A copy on disk wins even when it is broken: the author put it there to
         // be used, and silently falling back would hide the mistake.
-        if (!ReadWholeFile(*found, &bytes)) {
+        if (const platform::Outcome<void> read = ReadDocumentFile(*found, &bytes); !read) {
+            DebugLog(kLogWarning, "%s: the definition document %s %s.\n", kProjectName,
+                     platform::WideToUtf8(*found).c_str(), read.reason().c_str());
             return ReportNotFound();
         }
         documentFromDisk = true;

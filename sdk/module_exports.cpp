@@ -1,7 +1,6 @@
 // The module's exported entry points: what the runtime calls to set the module
 // up, learn what the object offers and create, run and destroy its instances.
 // Each one catches everything: nothing may unwind into the runtime.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -124,11 +123,12 @@ KESTROVE_EXPORT std::int16_t FUSION_API GetRunObjectInfos(fusion::ModuleInterfac
         infos->options = 0;
         infos->priority = kHandlerPriority;
         infos->editPrefs = 0;
-        // A shorter identifier is padded with zero bytes rather than read past.
+        // A shorter identifier is padded with zero bytes rather than read past. A
+        // missing one (or one that is not a text) is empty, with no bytes at all to
+        // copy from: copy() takes nothing from it, where memcpy would be handed null.
         const std::string_view identifier = Edif::sdk->Root()["Identifier"].string();
         std::memset(infos->identifier, 0, sizeof infos->identifier);
-        std::memcpy(infos->identifier, identifier.data(),
-                    std::min(identifier.size(), sizeof infos->identifier));
+        identifier.copy(infos->identifier, sizeof infos->identifier);
         infos->version = kObjectVersion;
         return 1;
     } catch (...) {

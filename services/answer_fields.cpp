@@ -6,49 +6,39 @@
 
 namespace fields {
 
-namespace {
-
-const nlohmann::json& Element(const Extension& ext, RequestType kind, const char* list, int index,
-                              const char* key) {
-    return answer::ElementMember(answer::Member(ext.ReadAnswer(kind), {list}), index, key);
+const nlohmann::json& Value(const Extension& ext, const ExpressionDescription& expression,
+                            int index) {
+    const nlohmann::json* root =
+        expression.reads == Reads::Answer ? ext.ReadAnswer(expression.kind) : ext.ReadAnyAnswer();
+    if (expression.list.empty()) {
+        return answer::Member(root, {expression.key});
+    }
+    const nlohmann::json& list = answer::Member(root, {expression.list});
+    return expression.key.empty() ? list : answer::ElementMember(list, index, expression.key);
 }
 
-const WideChar* TextOrEmpty(Extension& ext, const nlohmann::json& value) {
-    const std::string* utf8 = answer::Utf8(value);
+const WideChar* Text(Extension& ext, const ExpressionDescription& expression, int index) {
+    const std::string* utf8 = answer::Utf8(Value(ext, expression, index));
     return utf8 ? ext.TextResult(std::string_view(*utf8)) : ext.EmptyText();
 }
 
-}  // namespace
-
-std::int32_t Count(const Extension& ext, RequestType kind, const char* list) {
-    return answer::Count(answer::Member(ext.ReadAnswer(kind), {list}));
-}
-
-const WideChar* ElementText(Extension& ext, RequestType kind, const char* list, int index,
-                            const char* key) {
-    return TextOrEmpty(ext, Element(ext, kind, list, index, key));
-}
-
-std::int32_t ElementInteger(const Extension& ext, RequestType kind, const char* list, int index,
-                            const char* key) {
-    return answer::Integer(Element(ext, kind, list, index, key));
-}
-
-std::int32_t ElementIntegerFromText(const Extension& ext, RequestType kind, const char* list,
-                                    int index, const char* key) {
-    return answer::IntegerFromText(Element(ext, kind, list, index, key));
-}
-
-const WideChar* MemberText(Extension& ext, RequestType kind, const char* key) {
-    return TextOrEmpty(ext, answer::Member(ext.ReadAnswer(kind), {key}));
-}
-
-std::int32_t MemberInteger(const Extension& ext, RequestType kind, const char* key) {
-    return answer::Integer(answer::Member(ext.ReadAnswer(kind), {key}));
-}
-
-std::int32_t MemberIntegerFromText(const Extension& ext, RequestType kind, const char* key) {
-    return answer::IntegerFromText(answer::Member(ext.ReadAnswer(kind), {key}));
+std::int32_t Integer(const Extension& ext, const ExpressionDescription& expression, int index) {
+    const nlohmann::json& value = Value(ext, expression, index);
+    switch (expression.conversion) {
+        case Conversion::Count:
+            return answer::Count(value);
+        case Conversion::IntegerFromText:
+            return answer::IntegerFromText(value);
+        case Conversion::PrimaryFlag: {
+            // Only the exact text "1" marks the primary table.
+            const std::string* flag = answer::Utf8(value);
+            return flag && *flag == "1" ? 1 : 0;
+        }
+        case Conversion::Integer:
+            return answer::Integer(value);
+        default:
+            return 0;  // a text has no integer rule
+    }
 }
 
 }  // namespace fields

@@ -7,6 +7,6 @@
 #include "sdk/hosted_object.h"
 #include "sdk/linked_member.h"
 
-// 41 actions, 32 conditions, 58 expressions.
+// Every action, condition and expression the object serves, each with its member.
 Edif::LinkTables ExtensionLinks();
 const Edif::HostedObject& ExtensionObject();

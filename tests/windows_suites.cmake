@@ -1,7 +1,6 @@
 # The suites built with the cross compiler and run under Wine, and why each other one is
 # not: scripts/wine-suite.sh prints every reason as one line.
-set(windows_test_dirs platform diagnostics document descriptors properties dispatch exports
-    extension services)
+set(windows_test_dirs platform sdk extension services)
 set(windows_skipped_suites
     "devserver: tests the local service, which is built for Linux only"
     "e2e: plays games with kestrove-host against the local service, and scripts/wine-suite.sh plays the same games under Wine"

@@ -24,7 +24,6 @@ constexpr std::size_t kMarkerMinimumBytes = 23;
 // stack while parsing; the depth limit keeps the finished tree shallow enough
 // for the recursive destruction of its nodes and for any reader that recurses.
 // The other limits bound the memory a hostile document can make us allocate.
-constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 constexpr std::size_t kMaxDepth = 512;
 constexpr std::size_t kMaxStringBytes = 1u << 20;
 constexpr std::size_t kMaxValues = 1u << 18;
@@ -62,9 +61,10 @@ bool IsWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Lines count from 1 on the line after the marker; characters count from 1 at
-// the start of their line, one per UTF-8 character (continuation bytes do not
-// count), so a position matches what a text editor shows.
+// Lines count from 1 on the line after the marker (for ParseJson, the first
+// line); characters count from 1 at the start of their line, one per UTF-8
+// character (continuation bytes do not count), so a position matches what a
+// text editor shows.
 struct Position {
     int line = 1;
     int column = 1;
@@ -545,25 +545,30 @@ bool PassesMarkerRule(const char* bytes, std::size_t count) {
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
-                                     char error[kErrorBufferSize]) {
+// `withMarker`: the text begins with the marker line, and lines count from
+// the one after it.
+std::unique_ptr<Value> Parse(const char* bytes, std::size_t count, char* error, bool withMarker) {
     char scratch[kErrorBufferSize];
     if (error == nullptr) {
         error = scratch;
     }
     error[0] = '\0';
     try {
-        if (!PassesMarkerRule(bytes, count)) {
-            WriteMessage(error, "JSON was not minified; does not start with //.");
-            return nullptr;
-        }
+        // Before the marker: what is too large is refused as such whatever it
+        // starts with (a file read within the limit hands over only its start).
         if (count > kMaxDocumentBytes) {
-            WriteMessage(error, "Line 1, char 1: Too long (caught overflow)");
+            WriteMessage(error, "JSON was too large; more than %u bytes.",
+                         static_cast<unsigned>(kMaxDocumentBytes));
             return nullptr;
         }
-        const char* body = static_cast<const char*>(std::memchr(bytes + 2, '\n', count - 2)) + 1;
+        const char* body = bytes;
+        if (withMarker) {
+            if (!PassesMarkerRule(bytes, count)) {
+                WriteMessage(error, "JSON was not minified; does not start with //.");
+                return nullptr;
+            }
+            body = static_cast<const char*>(std::memchr(bytes + 2, '\n', count - 2)) + 1;
+        }
         Reader reader(body, bytes + count, error);
         std::unique_ptr<Node> root = reader.Run();
         if (root == nullptr && error[0] == '\0') {
@@ -576,6 +581,18 @@ std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
         WriteMessage(error, "Unknown error");
     }
     return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
+                                     char error[kErrorBufferSize]) {
+    return Parse(bytes, count, error, true);
+}
+
+std::unique_ptr<Value> ParseJson(const char* bytes, std::size_t count,
+                                 char error[kErrorBufferSize]) {
+    return Parse(bytes, count, error, false);
 }
 
 }  // namespace Edif::json

@@ -37,10 +37,17 @@ public:
 const Value& EmptyValue();
 
 constexpr std::size_t kErrorBufferSize = 256;
+// The largest document ParseDocument reads; a longer one is refused whole.
+constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 
 // Parses a whole document: the marker line ("//" digits LF), then one JSON
 // value. On failure returns null and writes the message (UTF-8) into `error`.
 std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
                                      char error[kErrorBufferSize]);
+
+// One JSON value without the marker line, as the document's readable source is
+// written, with the same limits and messages; lines count from the first.
+std::unique_ptr<Value> ParseJson(const char* bytes, std::size_t count,
+                                 char error[kErrorBufferSize]);
 
 }  // namespace Edif::json

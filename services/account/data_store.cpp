@@ -1,6 +1,7 @@
 // Actions 20 to 29; expressions 42 to 45. Both stores share paths and answer
 // kinds; only the identity and the condition tell them apart.
 #include "services/answer_fields.h"
+#include "services/expressions.h"
 #include "services/requests.h"
 
 void Extension::FetchGameData(const WideChar* key) {
@@ -46,17 +47,17 @@ void Extension::UpdatePlayerData(const WideChar* key, const WideChar* value,
 }
 
 const WideChar* Extension::GetData() {
-    return fields::MemberText(*this, RequestType::FetchData, "data");
+    return fields::Text(*this, expressions::kData);
 }
 
 int Extension::GetDataKeyCount() {
-    return fields::Count(*this, RequestType::GetDataKeys, "keys");
+    return fields::Integer(*this, expressions::kDataKeyCount);
 }
 
 const WideChar* Extension::GetDataKey(int index) {
-    return fields::ElementText(*this, RequestType::GetDataKeys, "keys", index, "key");
+    return fields::Text(*this, expressions::kDataKey, index);
 }
 
 const WideChar* Extension::GetUpdatedData() {
-    return fields::MemberText(*this, RequestType::UpdateData, "data");
+    return fields::Text(*this, expressions::kUpdatedData);
 }

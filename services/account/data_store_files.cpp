@@ -7,6 +7,7 @@
 
 #include "extension/url_encode.h"
 #include "platform/debug_output.h"
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
@@ -22,10 +23,20 @@ void ReportUnreadFile(const RequestDescription& request, const WideString& path,
     const std::string line = "Unable to open file: " + utf8Path + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    if (!Edif::TraceLinesWanted()) {
+        return;
+    }
+    // A game usually names its file relative to the working directory, which
+    // is not always the folder the game's maker expects; say which it was.
+    const std::string folder = platform::FolderOfRelativePath(path);
+    const std::string relativeTo =
+        folder.empty() ? std::string() : " (relative to the folder \"" + folder + "\")";
+    const std::string why = platform::WhyFileIsNotReadable(path);
+    const std::string systemReason = why.empty() ? std::string() : ": " + why;
     Edif::DebugLog(Edif::kLogWarning,
-                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\" %s.\n",
+                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\"%s %s%s.\n",
                    request.action, static_cast<int>(request.name.size()), request.name.data(),
-                   utf8Path.c_str(), reason.c_str());
+                   utf8Path.c_str(), relativeTo.c_str(), reason.c_str(), systemReason.c_str());
 }
 
 void ReportTooLongFile(const RequestDescription& request, const WideString& path) {

@@ -1,5 +1,6 @@
 // Actions 36 and 37; expressions 46 to 55.
 #include "services/answer_fields.h"
+#include "services/expressions.h"
 #include "services/requests.h"
 
 void Extension::FetchFriends() {
@@ -11,42 +12,41 @@ void Extension::FetchTime() {
 }
 
 int Extension::GetFriendCount() {
-    return fields::Count(*this, RequestType::Friends, "friends");
+    return fields::Integer(*this, expressions::kFriendCount);
 }
 
 int Extension::GetFriendId(int index) {
-    return fields::ElementIntegerFromText(*this, RequestType::Friends, "friends", index,
-                                          "friend_id");
+    return fields::Integer(*this, expressions::kFriendId, index);
 }
 
 int Extension::GetTimeYear() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "year");
+    return fields::Integer(*this, expressions::kTimeYear);
 }
 
 int Extension::GetTimeMonth() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "month");
+    return fields::Integer(*this, expressions::kTimeMonth);
 }
 
 int Extension::GetTimeDay() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "day");
+    return fields::Integer(*this, expressions::kTimeDay);
 }
 
 int Extension::GetTimeHour() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "hour");
+    return fields::Integer(*this, expressions::kTimeHour);
 }
 
 int Extension::GetTimeMinute() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "minute");
+    return fields::Integer(*this, expressions::kTimeMinute);
 }
 
 int Extension::GetTimeSecond() {
-    return fields::MemberIntegerFromText(*this, RequestType::Time, "second");
+    return fields::Integer(*this, expressions::kTimeSecond);
 }
 
 int Extension::GetTimeTimestamp() {
-    return fields::MemberInteger(*this, RequestType::Time, "timestamp");
+    return fields::Integer(*this, expressions::kTimeTimestamp);
 }
 
 const WideChar* Extension::GetTimeZone() {
-    return fields::MemberText(*this, RequestType::Time, "timezone");
+    return fields::Text(*this, expressions::kTimeZone);
 }

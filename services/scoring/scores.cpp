@@ -1,13 +1,7 @@
 // Actions 10, 11, 13, 40; expressions 21 to 29.
 #include "services/answer_fields.h"
+#include "services/expressions.h"
 #include "services/requests.h"
-
-namespace {
-
-constexpr RequestType kKind = RequestType::FetchScores;
-constexpr const char* kList = "scores";
-
-}  // namespace
 
 void Extension::AddScore(const WideChar* score, int sort, int tableId, const WideChar* extraData) {
     StartRequest(requests::kAddScore, {score, sort, tableId, extraData});
@@ -27,37 +21,37 @@ void Extension::FetchScoresAsPlayer(int tableId, int limit, int betterThan, int 
 }
 
 int Extension::GetScoreCount() {
-    return fields::Count(*this, kKind, kList);
+    return fields::Integer(*this, expressions::kScoreCount);
 }
 
 const WideChar* Extension::GetScoreUser(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "user");
+    return fields::Text(*this, expressions::kScoreUser, index);
 }
 
 int Extension::GetScoreUserId(int index) {
-    return fields::ElementIntegerFromText(*this, kKind, kList, index, "user_id");
+    return fields::Integer(*this, expressions::kScoreUserId, index);
 }
 
 const WideChar* Extension::GetScoreGuest(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "guest");
+    return fields::Text(*this, expressions::kScoreGuest, index);
 }
 
 const WideChar* Extension::GetScoreText(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "score");
+    return fields::Text(*this, expressions::kScoreText, index);
 }
 
 int Extension::GetScoreSort(int index) {
-    return fields::ElementIntegerFromText(*this, kKind, kList, index, "sort");
+    return fields::Integer(*this, expressions::kScoreSort, index);
 }
 
 const WideChar* Extension::GetScoreExtraData(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "extra_data");
+    return fields::Text(*this, expressions::kScoreExtraData, index);
 }
 
 const WideChar* Extension::GetScoreStored(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "stored");
+    return fields::Text(*this, expressions::kScoreStored, index);
 }
 
 int Extension::GetScoreStoredTimestamp(int index) {
-    return fields::ElementInteger(*this, kKind, kList, index, "stored_timestamp");
+    return fields::Integer(*this, expressions::kScoreStoredTimestamp, index);
 }

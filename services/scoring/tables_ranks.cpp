@@ -1,16 +1,7 @@
 // Actions 12 and 14; expressions 20 and 30 to 34.
-#include <nlohmann/json.hpp>
-
-#include "extension/answer_reading.h"
 #include "services/answer_fields.h"
+#include "services/expressions.h"
 #include "services/requests.h"
-
-namespace {
-
-constexpr RequestType kTablesKind = RequestType::ScoreTables;
-constexpr const char* kList = "tables";
-
-}  // namespace
 
 void Extension::FetchRank(int sort, int tableId) {
     StartRequest(requests::kFetchRank, {sort, tableId});
@@ -21,28 +12,25 @@ void Extension::FetchScoreTables() {
 }
 
 int Extension::GetRank() {
-    return fields::MemberInteger(*this, RequestType::GetRank, "rank");
+    return fields::Integer(*this, expressions::kRank);
 }
 
 int Extension::GetTableCount() {
-    return fields::Count(*this, kTablesKind, kList);
+    return fields::Integer(*this, expressions::kTableCount);
 }
 
 const WideChar* Extension::GetTableName(int index) {
-    return fields::ElementText(*this, kTablesKind, kList, index, "name");
+    return fields::Text(*this, expressions::kTableName, index);
 }
 
 int Extension::GetTableId(int index) {
-    return fields::ElementIntegerFromText(*this, kTablesKind, kList, index, "id");
+    return fields::Integer(*this, expressions::kTableId, index);
 }
 
 const WideChar* Extension::GetTableDescription(int index) {
-    return fields::ElementText(*this, kTablesKind, kList, index, "description");
+    return fields::Text(*this, expressions::kTableDescription, index);
 }
 
-// Only the exact text "1" marks the primary table.
 int Extension::GetTablePrimary(int index) {
-    const auto* flag = answer::Utf8(
-        answer::ElementMember(answer::Member(ReadAnswer(kTablesKind), {kList}), index, "primary"));
-    return flag && *flag == "1" ? 1 : 0;
+    return fields::Integer(*this, expressions::kTablePrimary, index);
 }

@@ -1,14 +1,8 @@
 // Actions 15 to 19; expressions 35 to 41. The three listings share one path,
 // one answer kind and one condition.
 #include "services/answer_fields.h"
+#include "services/expressions.h"
 #include "services/requests.h"
-
-namespace {
-
-constexpr RequestType kKind = RequestType::FetchTrophies;
-constexpr const char* kList = "trophies";
-
-}  // namespace
 
 void Extension::FetchTrophy(int trophyId) {
     StartRequest(requests::kFetchTrophy, {trophyId});
@@ -31,29 +25,29 @@ void Extension::RevokeTrophy(int trophyId) {
 }
 
 int Extension::GetTrophyCount() {
-    return fields::Count(*this, kKind, kList);
+    return fields::Integer(*this, expressions::kTrophyCount);
 }
 
 const WideChar* Extension::GetTrophyTitle(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "title");
+    return fields::Text(*this, expressions::kTrophyTitle, index);
 }
 
 int Extension::GetTrophyId(int index) {
-    return fields::ElementIntegerFromText(*this, kKind, kList, index, "id");
+    return fields::Integer(*this, expressions::kTrophyId, index);
 }
 
 const WideChar* Extension::GetTrophyDescription(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "description");
+    return fields::Text(*this, expressions::kTrophyDescription, index);
 }
 
 const WideChar* Extension::GetTrophyDifficulty(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "difficulty");
+    return fields::Text(*this, expressions::kTrophyDifficulty, index);
 }
 
 const WideChar* Extension::GetTrophyImageUrl(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "image_url");
+    return fields::Text(*this, expressions::kTrophyImageUrl, index);
 }
 
 const WideChar* Extension::GetTrophyAchieved(int index) {
-    return fields::ElementText(*this, kKind, kList, index, "achieved");
+    return fields::Text(*this, expressions::kTrophyAchieved, index);
 }

@@ -3,6 +3,7 @@
 // and refuses a bad one with success "false" and the service's message.
 #include <ctime>
 #include <map>
+#include <regex>
 #include <vector>
 
 #include "tests/devserver/devserver_fixture.h"
@@ -305,7 +306,11 @@ TEST_F(DevServerTest, TrophiesAreAchievedAndRevokedPerUser) {
 
     ASSERT_EQ(Call("trophies/add-achieved", std::string(kBob) + "&trophy_id=101").Success(),
               "true");
-    EXPECT_EQ(achieved(kBob), (States{{"100", "false"}, {"101", "just now"}}));
+    // The service's clock runs on between the grant and the listing: a slow machine sees seconds.
+    const States bobs = achieved(kBob);
+    EXPECT_EQ(bobs.at("100"), "false");
+    EXPECT_TRUE(std::regex_match(bobs.at("101"), std::regex("just now|[0-9] seconds? ago")))
+        << bobs.at("101");
     ASSERT_EQ(Call("trophies/remove-achieved", std::string(kAlice) + "&trophy_id=100").Success(),
               "true");
     EXPECT_EQ(achieved(kAlice), (States{{"100", "false"}, {"101", "false"}}));

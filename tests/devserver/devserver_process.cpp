@@ -56,14 +56,17 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& args) {
     }
 
     const auto deadline = std::chrono::steady_clock::now() + kStartGuard;
-    std::string output;
-    while ((output = Output()).find('\n') == std::string::npos) {
+    // The address line, then the start notes, which the server writes at once:
+    // a test that reads the notes must not find only the first line.
+    std::string output = Output();
+    while (std::count(output.begin(), output.end(), '\n') < 2) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() > deadline) {
             Stop(SIGKILL);
             throw std::runtime_error("kestrove-devserver did not start: " + Output() + Errors());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        output = Output();
     }
     addressLine_ = output.substr(0, output.find('\n'));
     port_ = test_support::PortOf(addressLine_);

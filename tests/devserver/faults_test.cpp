@@ -99,7 +99,7 @@ TEST_F(DevServerTest, DelaysHoldTheAnswerBack) {
     // The answer cannot come before the delay: a client that waits one second gives up.
     Client().SetReadTimeout(std::chrono::milliseconds(1000));
     const Answer givenUp = Call("time", "");
-    EXPECT_EQ(givenUp.error, httplib::Error::Read);
+    EXPECT_EQ(givenUp.failure, "Read");
     Client().SetReadTimeout(std::chrono::seconds(30));
     // A delayed answer is the service's own answer.
     const Answer delayed = Call("data-store/set", "&key=greeting&data=later");
@@ -126,8 +126,7 @@ TEST_F(DevServerTest, FaultsApplyInOrderForTheirCount) {
 
 TEST_F(DevServerTest, QueuedFaultsCanBeDropped) {
     ASSERT_EQ(QueueFault({{"count", 5}, {"close", true}}).status, 200);
-    httplib::Client http("127.0.0.1", Server().Port());
-    ASSERT_EQ(http.Delete("/_dev/faults")->status, 200);
+    ASSERT_EQ(Client().Send("DELETE", "/_dev/faults").status, 200);
     EXPECT_EQ(Call("time", "").Success(), "true");
 }
 

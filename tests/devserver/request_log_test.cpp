@@ -122,11 +122,9 @@ TEST_P(DevserverSignatureHint, SaysWhyTheSignatureFailed) {
     } else if (test.signatureSuffix == "short") {
         digest.resize(20);
     }
-    httplib::Client http("127.0.0.1", Server().Port());
-    http.set_url_encode(false);
-    const auto result = http.Get(target + "&signature=" + digest, {{"Host", host}});
-    ASSERT_TRUE(result);
-    ASSERT_NE(result->body.find("The signature you entered for the request is invalid."),
+    const Answer answer = Client().Get(target + "&signature=" + digest, {{"Host", host}});
+    ASSERT_TRUE(answer.Received());
+    ASSERT_NE(answer.body.find("The signature you entered for the request is invalid."),
               std::string::npos);
 
     const json entry = Requests().back();

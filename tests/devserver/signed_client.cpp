@@ -1,6 +1,7 @@
 #include "tests/devserver/signed_client.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ constexpr std::size_t kLargestParsedBody = 16 << 20;
 
 Answer FromResult(const httplib::Result& result) {
     Answer answer;
-    answer.error = result.error();
+    answer.failure = result ? "" : httplib::to_string(result.error());
     if (result) {
         answer.status = result->status;
         answer.body = result->body;
@@ -52,15 +53,19 @@ std::string Answer::Message() const {
 SignedClient::SignedClient(int port, std::string privateKey, std::string baseUrl)
     : port_(port), privateKey_(std::move(privateKey)), baseUrl_(std::move(baseUrl)) {}
 
-httplib::Client SignedClient::Connect() const {
-    httplib::Client client("127.0.0.1", port_);
+namespace {
+
+Answer SendOnce(int port, std::chrono::milliseconds readTimeout, const httplib::Request& request) {
+    httplib::Client client("127.0.0.1", port);
     // The target goes out byte for byte as it was signed.
     client.set_url_encode(false);
     client.set_connection_timeout(std::chrono::seconds(30));
-    client.set_read_timeout(readTimeout_);
+    client.set_read_timeout(readTimeout);
     client.set_write_timeout(std::chrono::seconds(30));
-    return client;
+    return FromResult(client.send(request));
 }
+
+}  // namespace
 
 std::string SignedClient::Sign(const std::string& target) const {
     return target + "&signature=" + kestrove::devserver::Md5Hex(baseUrl_ + target + privateKey_);
@@ -77,24 +82,28 @@ Answer SignedClient::GetSigned(const std::string& target) {
     return Get(Sign(target));
 }
 
-Answer SignedClient::Get(const std::string& target) {
-    return FromResult(Connect().Get(target));
+Answer SignedClient::Get(const std::string& target, const HeaderFields& fields) {
+    return Send("GET", target, "", fields);
 }
 
 Answer SignedClient::Post(const std::string& path, const std::string& body) {
-    return FromResult(Connect().Post(path, body, "application/json"));
+    return Send("POST", path, body, {{"Content-Type", "application/json"}});
 }
 
 Answer SignedClient::Send(const std::string& method, const std::string& path,
-                          const std::string& body) {
+                          const std::string& body, const HeaderFields& fields) {
     httplib::Request request;
     request.method = method;
     request.path = path;
     request.body = body;
-    if (!body.empty()) {
+    for (const auto& [name, value] : fields) {
+        request.set_header(name, value);
+    }
+    // The developer endpoints take changes only as JSON, with or without a body.
+    if (method != "GET" && method != "HEAD" && !request.has_header("Content-Type")) {
         request.set_header("Content-Type", "application/json");
     }
-    return FromResult(Connect().send(request));
+    return SendOnce(port_, readTimeout_, request);
 }
 
 std::string SignedClient::Exchange(const std::string& request) const {

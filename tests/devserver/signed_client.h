@@ -2,30 +2,35 @@
 // extension does: MD5 of base URL + target + private key, appended last.
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "tools/devserver/md5_digest.h"
+#include "tools/devserver/digest/md5_digest.h"
 
 namespace devserver_test {
 
 struct Answer {
-    httplib::Error error = httplib::Error::Unknown;
+    std::string failure = "no request";  // the HTTP client's error name; empty when answered
     int status = 0;
     std::string body;
     nlohmann::json json;  // null when the body is not JSON
 
-    bool Received() const { return error == httplib::Error::Success; }
+    bool Received() const { return failure.empty(); }
     // "response" -> "success" / "message" as texts, or "" when absent.
     std::string Success() const;
     std::string Message() const;
     const nlohmann::json& Response() const { return json.at("response"); }
 };
 
+// Header fields sent beside a request's own.
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+// The HTTP client stays inside signed_client.cpp: its header is large, and only that file
+// speaks HTTP.
 class SignedClient {
 public:
     SignedClient(int port, std::string privateKey, std::string baseUrl);
@@ -36,10 +41,12 @@ public:
     // Signs `target` and GETs it.
     Answer GetSigned(const std::string& target);
     // GETs `target` exactly as given.
-    Answer Get(const std::string& target);
+    Answer Get(const std::string& target, const HeaderFields& fields = {});
     Answer Post(const std::string& path, const std::string& body);
-    // Any method; an empty body goes out as "Content-Length: 0" where the method has one.
-    Answer Send(const std::string& method, const std::string& path, const std::string& body = "");
+    // Any method; an empty body goes out as "Content-Length: 0" where the method has one. Any
+    // method but GET and HEAD says "Content-Type: application/json" unless `fields` name another.
+    Answer Send(const std::string& method, const std::string& path, const std::string& body = "",
+                const HeaderFields& fields = {});
     // Sends `request` as raw bytes on a connection of its own and returns
     // everything read until the server closes it.
     std::string Exchange(const std::string& request) const;
@@ -48,8 +55,6 @@ public:
     void SetReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
 
 private:
-    httplib::Client Connect() const;
-
     int port_;
     std::string privateKey_;
     std::string baseUrl_;

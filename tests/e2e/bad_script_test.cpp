@@ -1,7 +1,8 @@
 // kestrove-host as a program beyond the game scripts of examples/ and tests/e2e/
 // (whose refusals, values and trace lines game_transcript_test.cpp plays): a
-// missing module, a saved edit-time block, a document beside the module, the
-// readable form, `info` and the command line.
+// number past the end of the document, a missing module, a saved edit-time
+// block, a document beside the module, the readable form, `info` and the
+// command line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/game_script.h"
+#include "tests/support/shipped_document.h"
 #include "tools/host/edit_data.h"
 
 namespace e2e {
@@ -25,6 +27,32 @@ using test_support::ScratchDirectory;
 ProgramRun Play(const std::string& script, const std::vector<std::string>& options = {}) {
     return test_support::PlayGameScript(KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, script,
                                         options);
+}
+
+// A number past the end of the module's document is refused before anything
+// is played, with the document's count in the message; the count is the
+// shipped document's, so these are no fixed transcripts.
+TEST(RefusedScript, NumbersPastTheDocument) {
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    struct PastTheEnd {
+        std::string kind;
+        int count;
+        std::string before, after;  // the statement around the number
+        int line;                   // of the number
+    };
+    for (const PastTheEnd& refused :
+         {PastTheEnd{"action", counts.actions, "create\naction ", "\n", 2},
+          PastTheEnd{"condition", counts.conditions, "on ", "\nend\n", 1},
+          PastTheEnd{"expression", counts.expressions, "create\nexpr ", "\n", 2}}) {
+        const std::string number = std::to_string(refused.count);
+        const ProgramRun run = Play(refused.before + number + refused.after);
+        EXPECT_EQ(run.status, 1) << refused.kind;
+        EXPECT_EQ(run.out, "{\"error\": \"line " + std::to_string(refused.line) + ": " +
+                               refused.kind + " " + number +
+                               " is not in the module's document, which has " + number + " " +
+                               refused.kind + "s\"}\n");
+    }
 }
 
 TEST(RefusedScript, AMissingModuleIsAnError) {
@@ -132,9 +160,11 @@ TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json info = nlohmann::json::parse(run.out);
     const nlohmann::json& objectInfos = info["runObjectInfos"];
-    EXPECT_EQ(objectInfos["conditions"], 32);
-    EXPECT_EQ(objectInfos["actions"], 41);
-    EXPECT_EQ(objectInfos["expressions"], 58);
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    ASSERT_GT(counts.actions, 0);
+    EXPECT_EQ(objectInfos["conditions"], counts.conditions);
+    EXPECT_EQ(objectInfos["actions"], counts.actions);
+    EXPECT_EQ(objectInfos["expressions"], counts.expressions);
     EXPECT_EQ(objectInfos["editDataSize"], 73);
     EXPECT_EQ(objectInfos["priority"], 100);
     EXPECT_EQ(objectInfos["identifier"], "KSTV");
@@ -194,6 +224,7 @@ TEST(CommandLine, AMistakeIsAUsageErrorOnStandardError) {
         {},
         {"--bogus", script},
         {"--format", "xml", script},
+        {"--trace=some", script},
         {script, "--module"},
         {"check-document"},
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "extension/parse_response.h"
@@ -138,17 +139,33 @@ TEST(GeneralExpressions, KindTestComesBeforeReading) {
     EXPECT_NE(hosted.ext->ReadAnyAnswer(), nullptr);
 }
 
-TEST(RequestTypeNames, EveryValue) {
-    const char* names[] = {"Unknown",       "Auth",         "FetchUsers",   "OpenSession",
-                           "PingSession",   "CheckSession", "CloseSession", "FetchScores",
-                           "ScoreTables",   "AddScore",     "GetRank",      "FetchTrophies",
-                           "AchieveTrophy", "RevokeTrophy", "SetData",      "UpdateData",
-                           "RemoveData",    "FetchData",    "GetDataKeys",  "Friends",
-                           "Time",          "Unknown"};
-    for (int value = 0; value <= 21; ++value) {
-        EXPECT_EQ(Utf8(RequestTypeName(static_cast<RequestType>(value))), names[value]) << value;
+// Games compare expression 1 with these names: each kind keeps its own.
+TEST(RequestTypeNames, EveryKindKeepsItsName) {
+    const char* names[] = {"Auth",         "FetchUsers",   "OpenSession",   "PingSession",
+                           "CheckSession", "CloseSession", "FetchScores",   "ScoreTables",
+                           "AddScore",     "GetRank",      "FetchTrophies", "AchieveTrophy",
+                           "RevokeTrophy", "SetData",      "UpdateData",    "RemoveData",
+                           "FetchData",    "GetDataKeys",  "Friends",       "Time"};
+    for (int value = 1; value <= 20; ++value) {
+        EXPECT_EQ(Utf8(RequestTypeName(static_cast<RequestType>(value))), names[value - 1])
+            << value;
     }
-    EXPECT_EQ(Utf8(RequestTypeName(static_cast<RequestType>(-1))), "Unknown");
+}
+
+// No two kinds share a value or a name, and a value of no kind is "Unknown".
+TEST(RequestTypeNames, EachKindOnceAndUnknownBeside) {
+    std::set<std::int32_t> values;
+    std::set<std::string> names;
+    for (const RequestTypeEntry& entry : kRequestTypes) {
+        const auto value = static_cast<std::int32_t>(entry.type);
+        EXPECT_TRUE(values.insert(value).second) << value;
+        EXPECT_TRUE(names.insert(Utf8(entry.name)).second) << Utf8(entry.name);
+        EXPECT_NE(Utf8(entry.name), "Unknown");
+    }
+    ASSERT_FALSE(values.empty());
+    for (std::int32_t value : {0, -1, *values.rbegin() + 1}) {
+        EXPECT_EQ(Utf8(RequestTypeName(static_cast<RequestType>(value))), "Unknown") << value;
+    }
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ HostedExtension::HostedExtension(std::vector<std::uint8_t>* editData)
         nullptr);
     record->extension = ext.get();
     runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
-        return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
+        return condition == ConditionNumber(Condition::AnyRequestFinished)
+                   ? ext->AnyRequestFinished()
+                   : ext->RequestFinished();
     });
 }
 

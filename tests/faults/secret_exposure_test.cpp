@@ -17,10 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "extension/answer_kinds.h"
 #include "platform/text_conversion.h"
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
 #include "tests/support/child_process.h"
+#include "tests/support/shipped_document.h"
 #include "tools/host/observation.h"
 
 namespace reliability {
@@ -44,9 +46,21 @@ const SecretCase kSecretCases[] = {
      "TokWx4-jeton-%C3%BC%E2%82%AC-%D1%82%D0%BE%D0%BA%D0%B5%D0%BD%2F%2B%26"},
 };
 
-constexpr int kExpressionCount = 58;
 constexpr int kGetUserToken = 5;
 constexpr int kGetPrivateKey = 57;
+
+constexpr int kAnyRequestFinished = ConditionNumber(Condition::AnyRequestFinished);
+
+// Every condition of the document that stands for one kind of answer.
+std::vector<int> AnswerConditions() {
+    std::vector<int> conditions;
+    for (int condition = 0; condition < test_support::ShippedCounts().conditions; ++condition) {
+        if (condition != kAnyRequestFinished) {
+            conditions.push_back(condition);
+        }
+    }
+    return conditions;
+}
 
 bool HoldsSecret(const std::string& text) {
     return text.find(kKeyMark) != std::string::npos || text.find(kTokenMark) != std::string::npos;
@@ -70,7 +84,7 @@ class Secrets : public testing::TestWithParam<SecretCase> {};
 // element where one is asked for.
 std::vector<std::string> ReadEveryOtherExpression(ModuleGame& game) {
     std::vector<std::string> texts;
-    for (int number = 0; number < kExpressionCount; ++number) {
+    for (int number = 0; number < test_support::ShippedCounts().expressions; ++number) {
         if (number == kGetUserToken || number == kGetPrivateKey) {
             continue;
         }
@@ -94,7 +108,7 @@ TEST_P(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
 
     std::vector<std::string> readings;
     int answers = 0;
-    for (int condition = 0; condition <= 30; ++condition) {
+    for (int condition : AnswerConditions()) {
         game.On(condition, [&] {
             ++answers;
             for (std::string& text : ReadEveryOtherExpression(game)) {
@@ -153,32 +167,34 @@ TEST_P(Secrets, NeitherTheKeyNorTheTokenShowsOutsideTheirOwnExpressions) {
     ExpectPrintedLinesFreeOfSecrets(service, requests.size());
 }
 
-// The arguments a script gives expression `number`: the first list element
-// for those that read one, and a size directory for the avatar address.
-const char* ExpressionArguments(int number) {
-    if (number == 12) {
-        return " 0 1";
+// The arguments a script gives expression `number`, as many as the document
+// lists, each 0: the first list element, and a size directory for the avatar
+// address.
+std::string ExpressionArguments(int number) {
+    std::string arguments;
+    const std::size_t count =
+        test_support::ShippedLanguage()["Expressions"][number]["Parameters"].size();
+    for (std::size_t i = 0; i < count; ++i) {
+        arguments += " 0";
     }
-    const bool indexed = (number >= 8 && number <= 19) || (number >= 22 && number <= 29) ||
-                         (number >= 31 && number <= 34) || (number >= 36 && number <= 41) ||
-                         number == 44 || number == 47;
-    return indexed ? " 0" : "";
+    return arguments;
 }
 
 // A game script that signs in and uses the player's services, reading every
-// expression in the events of condition 31, the two secret ones included.
+// expression in the events of the condition that follows any answer, the two
+// secret ones included.
 std::string SecretsGameScript(const SecretCase& secrets) {
     std::ostringstream script;
     script << "property \"Game ID\" \"1\"\n"
            << "property \"Private Key\" \"" << secrets.privateKey << "\"\n"
            << "create\n"
-           << "on 31\n";
-    for (int number = 0; number < kExpressionCount; ++number) {
+           << "on " << kAnyRequestFinished << "\n";
+    for (int number = 0; number < test_support::ShippedCounts().expressions; ++number) {
         script << "    expr " << number << ExpressionArguments(number) << "\n";
     }
     script << "end\n";
-    // Condition 31 comes only while the runtime tests an answer's own condition.
-    for (int condition = 0; condition <= 30; ++condition) {
+    // That condition comes only while the runtime tests an answer's own condition.
+    for (int condition : AnswerConditions()) {
         script << "on " << condition << "\nend\n";
     }
     script << "action 39 \"" << secrets.privateKey << "\"\n"

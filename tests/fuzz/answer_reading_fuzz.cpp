@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const auto type = static_cast<RequestType>(data[0] % 22);
+    // Every kind, no kind (0) and the first value past the kinds.
+    const auto type = static_cast<RequestType>(data[0] % (std::size(kRequestTypes) + 2));
     const int extraIndex = data[1];
     const bool withResponse = (data[2] & 1) == 0;
     const std::string_view body(reinterpret_cast<const char*>(data + 3), size - 3);

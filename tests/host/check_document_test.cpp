@@ -1,13 +1,17 @@
 // kestrove-host check-document, run as the program it is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "sdk/document/json_document.h"
 #include "tests/support/child_process.h"
+#include "tests/support/shipped_document.h"
 
 namespace {
 
@@ -34,23 +38,98 @@ protected:
                                  ("kestrove-check-" + std::to_string(::getpid()) + ".json");
 };
 
-TEST_F(CheckDocument, ShippedDocumentHasEveryEntry) {
-    const Outcome outcome = Check(KESTROVE_DOCUMENT_PATH);
-    EXPECT_EQ(outcome.output, "ok 41 32 58 2\n");
-    EXPECT_EQ(outcome.status, 0);
+std::string EveryEntry() {
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    EXPECT_GT(counts.actions, 0);
+    return "ok: " + std::to_string(counts.actions) + " actions, " +
+           std::to_string(counts.conditions) + " conditions, " +
+           std::to_string(counts.expressions) + " expressions, 2 properties\n";
 }
 
-TEST_F(CheckDocument, CountsTheLastLanguage) {
-    const Outcome outcome =
-        Check(Write("//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
-                    "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}"));
-    EXPECT_EQ(outcome.output, "ok 2 1 0 3\n");
-    EXPECT_EQ(outcome.status, 0);
+std::string SourceNote(const std::string& path) {
+    return path +
+           " is the readable source form, without the marker line; the module reads the built "
+           "document, resources/KestroveGameAPI.json in the build tree, which the build makes "
+           "from it.\n";
 }
+
+const char kMarkerRule[] =
+    "The first line must be // and digits only, ended by a line feed without a carriage "
+    "return.\n";
+
+// The project's own document in both its forms, and each form broken: what the
+// check says, line by line. A file without the marker line is read as the
+// readable source, as JSON; the module itself reads only the built form.
+struct DocumentCase {
+    const char* name;
+    // The file to check: a path, or (when `bytes` is set) a file written with them.
+    const char* path;
+    const char* bytes;
+    // The expected output, of the path checked.
+    std::string (*expected)(const std::string& path);
+    int status;
+};
+
+const DocumentCase kDocumentCases[] = {
+    {"TheSourceDocument", KESTROVE_SOURCE_DIR "/resources/kestrove.json", nullptr,
+     [](const std::string& path) { return EveryEntry() + SourceNote(path); }, 0},
+    {"TheBuiltDocument", KESTROVE_DOCUMENT_PATH, nullptr,
+     [](const std::string&) { return EveryEntry(); }, 0},
+    {"ASourceThatDoesNotParse", nullptr,
+     "{\n    \"Identifier\": \"KSTV\",\n    \"UK English\" {}\n}\n",
+     [](const std::string& path) {
+         return "JSON file for KestroveGameAPI couldn't be parsed:\nLine 3, char 18: Expected : "
+                "before {\n" +
+                SourceNote(path);
+     },
+     1},
+    {"ASourceWithoutALanguage", nullptr, "{\"Identifier\": \"KSTV\"}",
+     [](const std::string& path) {
+         return "The JSON parser could not find a JSON object to use for current language.\n" +
+                SourceNote(path);
+     },
+     1},
+    {"ABuiltDocumentWithoutALanguage", nullptr, "//638536428026188047\n{\"Identifier\":\"KSTV\"}",
+     [](const std::string&) {
+         return std::string(
+             "The JSON parser could not find a JSON object to use for current language.\n");
+     },
+     1},
+    {"ABuiltDocumentWithABrokenMarker", nullptr,
+     "//638536428026188047\r\n{\"Identifier\":\"KSTV\",\"UK English\":{}}",
+     [](const std::string&) {
+         return "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was not minified; does "
+                "not start with //.\n" +
+                std::string(kMarkerRule);
+     },
+     1},
+    {"TheLastLanguageIsCounted", nullptr,
+     "//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
+     "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}",
+     [](const std::string&) {
+         return std::string("ok: 2 actions, 1 condition, 0 expressions, 3 properties\n");
+     },
+     0},
+};
+
+class CheckDocumentForm : public testing::TestWithParam<DocumentCase> {};
+
+TEST_P(CheckDocumentForm, SaysWhatItFound) {
+    const DocumentCase& document = GetParam();
+    test_support::ScratchDirectory folder;
+    const std::string path = document.bytes != nullptr
+                                 ? folder.Write("document.json", document.bytes)
+                                 : std::string(document.path);
+    const Outcome outcome = Check(path);
+    EXPECT_EQ(outcome.output, document.expected(path));
+    EXPECT_EQ(outcome.status, document.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckDocumentForm, testing::ValuesIn(kDocumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
     const std::string documents[] = {
-        "{\"Identifier\":\"KSTV\",\"UK English\":{}}",
         "//638536428026188047\n{\"Identifier\":\"KSTV\" \"UK English\":{}}",
         "//638536428026188047\n{\"Identifier\":\"KSTV\",\"UK English\":{}} x",
     };
@@ -65,13 +144,6 @@ TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
     }
 }
 
-TEST_F(CheckDocument, ADocumentWithoutALanguageIsRefused) {
-    const Outcome outcome = Check(Write("//638536428026188047\n{\"Identifier\":\"KSTV\"}"));
-    EXPECT_EQ(outcome.output,
-              "The JSON parser could not find a JSON object to use for current language.\n");
-    EXPECT_EQ(outcome.status, 1);
-}
-
 TEST_F(CheckDocument, AMissingFileIsReported) {
     const Outcome outcome =
         Check((std::filesystem::temp_directory_path() / "no-such-kestrove.json").string());
@@ -79,5 +151,63 @@ TEST_F(CheckDocument, AMissingFileIsReported) {
               "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
     EXPECT_EQ(outcome.status, 1);
 }
+
+// What may be named instead of a document: each is refused at once, with its
+// reason, and nothing past the limit is read.
+struct NotADocument {
+    const char* name;
+    // Makes the thing at `path` (inside a fresh directory); returns what the
+    // program is given.
+    std::string (*make)(const std::filesystem::path& path);
+    // Why it is no document, printed after the name given; null when it is
+    // read and refused by the parser.
+    const char* reason;
+};
+
+const char kTooLarge[] =
+    "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was too large; more than 8388608 "
+    "bytes.\n";
+
+std::string HugeSparseFile(const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << "//1\n";
+    std::filesystem::resize_file(path, std::uintmax_t{16} << 30);  // costs no disk
+    return path.string();
+}
+
+std::string FifoWithoutWriter(const std::filesystem::path& path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path.string();
+}
+
+std::string DevZero(const std::filesystem::path&) {
+    return "/dev/zero";
+}
+
+std::string Directory(const std::filesystem::path& path) {
+    std::filesystem::create_directory(path);
+    return path.string();
+}
+
+class CheckNotADocument : public testing::TestWithParam<NotADocument> {};
+
+TEST_P(CheckNotADocument, IsRefusedWithItsReason) {
+    test_support::ScratchDirectory folder;
+    const std::string given = GetParam().make(std::filesystem::path(folder.path()) / "doc.json");
+    // The guard only ends a run that hangs or reads without end.
+    const test_support::ProgramRun run = test_support::RunProgram(
+        {KESTROVE_HOST_PROGRAM, "check-document", given}, {}, std::chrono::seconds(60));
+    EXPECT_EQ(run.out + run.err, GetParam().reason != nullptr
+                                     ? given + " " + GetParam().reason + "\n"
+                                     : std::string(kTooLarge));
+    EXPECT_EQ(run.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Things, CheckNotADocument,
+    testing::Values(NotADocument{"HugeSparseFile", &HugeSparseFile, nullptr},
+                    NotADocument{"FifoWithoutWriter", &FifoWithoutWriter, "is not a regular file"},
+                    NotADocument{"DevZero", &DevZero, "is not a regular file"},
+                    NotADocument{"Directory", &Directory, "is not a regular file"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <set>
 #include <thread>
 
+#include "extension/answer_kinds.h"
 #include "tests/support/devserver_process.h"
+#include "tests/support/shipped_document.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
 
@@ -22,6 +24,17 @@ namespace {
 using host::ObservationLog;
 using host::ParamValue;
 using test_support::DevserverProcess;
+
+constexpr int kAnyRequestFinished = ConditionNumber(Condition::AnyRequestFinished);
+
+// 0 to count - 1.
+std::set<int> Numbers(int count) {
+    std::set<int> numbers;
+    for (int i = 0; i < count; ++i) {
+        numbers.insert(i);
+    }
+    return numbers;
+}
 
 WideString Text(const char16_t* text) {
     return WideString(reinterpret_cast<const WideChar*>(text));
@@ -46,7 +59,11 @@ protected:
         ASSERT_NE(module, nullptr) << error;
         ASSERT_EQ(module->Start(), 0);
         object = module->CreateInstance("1", "demo-private-key");
-        for (int condition = 0; condition <= 30; ++condition) {
+        for (int condition : Numbers(test_support::ShippedCounts().conditions)) {
+            if (condition == kAnyRequestFinished) {
+                runtime.AddEvent(condition, [this] { ++anyFinished; });
+                continue;
+            }
             runtime.AddEvent(condition, [this, condition] {
                 fired.push_back(condition);
                 if (inEvent) {
@@ -54,7 +71,6 @@ protected:
                 }
             });
         }
-        runtime.AddEvent(31, [this] { ++anyFinished; });
     }
 
     void TearDown() override {
@@ -305,27 +321,36 @@ TEST_F(WholeGame, EveryActionConditionAndExpressionIsReachedThroughTheExports) {
                       }),
               30);
 
-    // Every request's condition also generated condition 31 while it was evaluated.
+    // Every request's condition also generated the one that follows any
+    // answer while it was evaluated.
     EXPECT_EQ(anyFinished, static_cast<int>(fired.size()));
-    // Conditions that no request of the game generates are still the
-    // runtime's to evaluate.
-    for (int condition = 0; condition <= 31; ++condition) {
-        if (std::find(fired.begin(), fired.end(), condition) == fired.end() && condition != 31) {
-            EXPECT_TRUE(condition >= 23 && condition <= 28) << condition << " never fired";
+    // The conditions that no request generates are still the runtime's to
+    // evaluate; every other one this game has seen.
+    const test_support::DocumentCounts counts = test_support::ShippedCounts();
+    std::set<int> unfired;
+    for (int condition : Numbers(counts.conditions)) {
+        if (std::find(fired.begin(), fired.end(), condition) == fired.end() &&
+            condition != kAnyRequestFinished) {
+            unfired.insert(condition);
             EXPECT_EQ(module->Condition(object, condition), 1);
         }
     }
+    std::set<int> reserved;
+    for (Condition condition : kReservedConditions) {
+        reserved.insert(ConditionNumber(condition));
+    }
+    EXPECT_EQ(unfired, reserved);
 
-    std::set<int> all58, all41, all32;
-    for (int i = 0; i < 58; ++i)
-        all58.insert(i);
-    for (int i = 0; i < 41; ++i)
-        all41.insert(i);
-    for (int i = 0; i < 32; ++i)
-        all32.insert(i);
-    EXPECT_EQ(Reached("Action"), all41);
-    EXPECT_EQ(Reached("Condition"), all32);
-    EXPECT_EQ(Reached("Expression"), all58);
+    // The one place that pins how many actions, conditions and expressions
+    // the object has: games use them by number, so a change of these is a
+    // change of what the object offers, made on purpose together with this
+    // game, which plays every one of them.
+    EXPECT_EQ(counts.actions, 41);
+    EXPECT_EQ(counts.conditions, 32);
+    EXPECT_EQ(counts.expressions, 58);
+    EXPECT_EQ(Reached("Action"), Numbers(counts.actions));
+    EXPECT_EQ(Reached("Condition"), Numbers(counts.conditions));
+    EXPECT_EQ(Reached("Expression"), Numbers(counts.expressions));
     EXPECT_EQ(ObservationLog::Boxes(), (std::vector<std::pair<std::string, std::string>>{}));
     const std::vector<std::string> lines = ObservationLog::TraceLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -5,8 +5,16 @@ every source file:
     platform <- sdk/document <- sdk <- extension <- services <- module
     md5 (alone) <- extension;  tools/host and tools/devserver on top
 
+    tools/devserver in parts:  base <- store <- api, dev <- server;
+    digest <- api (the MD5 of the signature check)
+
 A file may include its own room and the rooms listed for it; windows.h only in
-platform/windows. Prints each offending line and fails when there is one.
+platform/windows. In tools/devserver, the outside libraries stay in their
+parts (no HTTP in the store, nettle only in digest), and nothing includes the
+module's md5/: the local service checks signatures with an MD5 of its own, so
+that a fault in the module's digest shows as invalid signatures instead of
+being repeated on both sides. Prints each offending line and fails when there
+is one.
 
     check_layers.py SOURCE_DIR
 """
@@ -26,7 +34,26 @@ MAY_INCLUDE = {
     # The tools read the document and drive the module through its exports;
     # neither needs the client.
     "tools/host": {"platform", "sdk", "sdk/document"},
-    "tools/devserver": {"platform", "md5"},
+    # The parts of kestrove-devserver: the store knows no HTTP, the API no
+    # dashboard. A file outside the parts includes none of them.
+    "tools/devserver": set(),
+    "tools/devserver/base": set(),
+    "tools/devserver/digest": set(),
+    "tools/devserver/store": {"tools/devserver/base"},
+    "tools/devserver/api": {
+        "platform", "tools/devserver/base", "tools/devserver/digest", "tools/devserver/store"},
+    "tools/devserver/dev": {"tools/devserver/base", "tools/devserver/store"},
+    "tools/devserver/server": {
+        "platform", "tools/devserver/base", "tools/devserver/store", "tools/devserver/api",
+        "tools/devserver/dev"},
+}
+
+# Outside libraries of the local service, by the header (or folder of
+# headers) that names them, with the parts that may include them.
+DEVSERVER_LIBRARIES = {
+    "httplib.h": {"tools/devserver/dev", "tools/devserver/server"},
+    "sqlite3.h": {"tools/devserver/store"},
+    "nettle/": {"tools/devserver/digest"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -42,6 +69,36 @@ def room_of(path):
     return best
 
 
+def devserver_fault(room, target):
+    """Why a part of tools/devserver may not include `target`, or None."""
+    if not room.startswith("tools/devserver"):
+        return None
+    if target.startswith("md5/"):
+        return (f"{room}/ includes {target}: the local service checks signatures with "
+                "nettle's MD5 (tools/devserver/digest), never with the module's own")
+    for library, parts in DEVSERVER_LIBRARIES.items():
+        named = target.startswith(library) if library.endswith("/") else target == library
+        if named and room not in parts:
+            return f"{room}/ includes <{target}>, which only {', '.join(sorted(parts))} may"
+    return None
+
+
+def include_fault(relative, room, bracket, target):
+    """Why the file `relative` of `room` may not include `target`, or None."""
+    if fault := devserver_fault(room, target):
+        return fault
+    if bracket == "<":
+        # The tools as well as the module: what needs Windows' own calls goes
+        # behind the platform seam.
+        if target.lower() == "windows.h" and not relative.startswith("platform/windows/"):
+            return "windows.h outside platform/windows"
+        return None
+    target_room = room_of(target)
+    if target_room is None or target_room == room or target_room in MAY_INCLUDE[room]:
+        return None
+    return f"{room}/ includes {target}"
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -55,23 +112,12 @@ def main(argv):
         room = room_of(relative)
         if room is None:
             continue
-        in_windows_platform = relative.startswith("platform/windows/")
         for number, line in enumerate(source.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
-            if not match:
-                continue
-            bracket, target = match.groups()
-            if bracket == "<":
-                # The tools as well as the module: what needs Windows' own
-                # calls goes behind the platform seam.
-                if target.lower() == "windows.h" and not in_windows_platform:
-                    faults.append(f"{relative}:{number}: windows.h outside platform/windows")
-                continue
-            target_room = room_of(target)
-            if target_room is None or target_room == room:
-                continue
-            if target_room not in MAY_INCLUDE[room]:
-                faults.append(f"{relative}:{number}: {room}/ includes {target}")
+            if match:
+                fault = include_fault(relative, room, *match.groups())
+                if fault:
+                    faults.append(f"{relative}:{number}: {fault}")
     for fault in faults:
         print(fault)
     if faults:

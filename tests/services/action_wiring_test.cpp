@@ -1,13 +1,18 @@
 // Every request action through the object: the condition it fires, the kind
 // of its answer and what reaches the server before the signature.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/text_conversion.h"
 #include "services/requests.h"
 #include "tests/services/hosted_service.h"
+#include "tests/support/unique_directory.h"
 
 namespace services_test {
 namespace {
@@ -151,6 +156,67 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Extension& e) { e.FetchScoresAsPlayer(1, -1, -1, -1); }, 8, "FetchScores",
                    Path("scores/", kIds + "&table_id=1")}),
     [](const testing::TestParamInfo<WiringCase>& info) { return info.param.name; });
+
+// What the query carries for `parameter` when the action's texts are "v", its
+// integers 5 and the file it names holds "x".
+std::string SentValue(const QueryParameter& parameter) {
+    switch (parameter.rule) {
+        case Rule::Fixed:
+            return std::string(parameter.value);
+        case Rule::Integer:
+        case Rule::IntegerUnlessMinusOne:
+            return "5";
+        case Rule::FileContent:
+            return "x";
+        default:
+            return "v";
+    }
+}
+
+// Every request's action, called through the member its description links,
+// as the runtime reaches it: the request goes to the description's path with
+// its parameters in order, and the answer has the description's kind and
+// fires its condition. A new action is covered here without a row of its own.
+TEST(EveryRequestAction, StartsItsOwnDescription) {
+    const std::filesystem::path folder = test_support::MakeUniqueDirectory("kestrove-wiring-");
+    const std::filesystem::path file = folder / "content.txt";
+    std::ofstream(file, std::ios::binary) << "x";
+    for (const RequestDescription* request : requests::kAll) {
+        const Edif::LinkedMember& member = request->member;
+        // Texts "v", integers 5 (never left out), and the file's name where a
+        // parameter sends a file's content (SentValue).
+        std::vector<WideString> texts(member.paramCount, WideString(WIDE("v")));
+        std::string pieces;
+        for (const QueryParameter& parameter : request->Parameters()) {
+            if (parameter.rule == Rule::FileContent) {
+                texts.at(parameter.argument) = platform::Utf8ToWide(file.string());
+            }
+            pieces.append("&").append(parameter.name).append("=").append(SentValue(parameter));
+        }
+        std::intptr_t slots[Edif::kMaxParams] = {};
+        for (int i = 0; i < member.paramCount; ++i) {
+            slots[i] = member.params[i] == Edif::ValueKind::Text
+                           ? reinterpret_cast<std::intptr_t>(texts[i].c_str())
+                           : 5;
+        }
+
+        HostedService service;
+        member.call(service.ext.get(), slots);
+        EXPECT_EQ(service.AwaitFirstCondition(), ConditionNumber(request->condition))
+            << request->name;
+        const std::string kind = Utf8(RequestTypeName(request->type));
+        EXPECT_NE(kind, "Unknown") << request->name;
+        EXPECT_EQ(Utf8(service.ext->GetRequestTypeName()), kind) << request->name;
+        ASSERT_EQ(service.server.RequestCount(), 1u) << request->name;
+        const std::string target = service.UnsignedTarget(0);
+        const std::string path = Path(std::string(request->path).c_str(), "?game_id=g1");
+        EXPECT_EQ(target.rfind(path, 0), 0u) << request->name << ": " << target;
+        EXPECT_TRUE(target.size() >= pieces.size() &&
+                    target.compare(target.size() - pieces.size(), pieces.size(), pieces) == 0)
+            << request->name << ": " << target << " does not end in " << pieces;
+    }
+    std::filesystem::remove_all(folder);
+}
 
 // Authentication stores the encoded identity that it sends; the requests that
 // the game starts from condition 0's events carry it.

@@ -19,7 +19,9 @@ HostedService::HostedService() {
     ext = std::make_unique<Extension>(record, nullptr, nullptr);
     record->extension = ext.get();
     runtime.SetConditionEvaluator([this](fusion::ObjectRecord*, int condition) -> std::intptr_t {
-        return condition == 31 ? ext->AnyRequestFinished() : ext->RequestFinished();
+        return condition == ConditionNumber(Condition::AnyRequestFinished)
+                   ? ext->AnyRequestFinished()
+                   : ext->RequestFinished();
     });
     ext->SetGameId(WIDE("g1"));
 }
@@ -35,11 +37,12 @@ void HostedService::DestroyObject() {
     ext.reset();
 }
 
-bool HostedService::AwaitCondition(int condition, int count, std::chrono::milliseconds guard) {
+bool HostedService::RunFramesUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds guard) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     for (;;) {
         ext->DeliverResponses();
-        if (GeneratedCount(condition) >= count) {
+        if (done()) {
             return true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -47,6 +50,15 @@ bool HostedService::AwaitCondition(int condition, int count, std::chrono::millis
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+bool HostedService::AwaitCondition(int condition, int count, std::chrono::milliseconds guard) {
+    return RunFramesUntil([&] { return GeneratedCount(condition) >= count; }, guard);
+}
+
+int HostedService::AwaitFirstCondition(std::chrono::milliseconds guard) {
+    return RunFramesUntil([&] { return GeneratedTotal() > 0; }, guard) ? runtime.generated().front()
+                                                                       : -1;
 }
 
 int HostedService::GeneratedCount(int condition) const {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     // false when the guard ran out (a hung test, not a measure of speed).
     bool AwaitCondition(int condition, int count = 1,
                         std::chrono::milliseconds guard = std::chrono::seconds(120));
+    // The first condition generated, after running frames until there is one;
+    // -1 when the guard ran out.
+    int AwaitFirstCondition(std::chrono::milliseconds guard = std::chrono::seconds(120));
     int GeneratedCount(int condition) const;
     int GeneratedTotal() const;
     // The `n`-th request target as the object composed it, that is without
@@ -36,6 +40,8 @@ public:
     std::string UnsignedTarget(std::size_t n) const;
     // Joins every request thread: afterwards nothing is in flight.
     void DestroyObject();
+    // Runs frames until `done`; false when the guard ran out.
+    bool RunFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds guard);
 
     // Declared first so that it outlives the object's request threads.
     test_support::LoopbackServer server;

@@ -57,13 +57,12 @@ TEST(RequestDescriptions, ParametersReadTheMembersArgumentsByKind) {
     }
 }
 
-// A condition stands for one kind of answer, and 31 for any, so no request fires it.
+// A condition stands for one kind of answer, and AnyRequestFinished for any,
+// so no request fires it.
 TEST(RequestDescriptions, EachConditionStandsForOneKindOfAnswer) {
     std::map<Condition, RequestType> kinds;
     for (const RequestDescription* request : requests::kAll) {
-        EXPECT_LT(ConditionNumber(request->condition),
-                  ConditionNumber(Condition::AnyRequestFinished))
-            << request->name;
+        EXPECT_NE(request->condition, Condition::AnyRequestFinished) << request->name;
         const auto [at, added] = kinds.emplace(request->condition, request->type);
         EXPECT_EQ(at->second, request->type) << request->name;
     }

@@ -57,6 +57,14 @@ std::vector<Observation> ObservationLog::All() {
     return log.observations;
 }
 
+std::vector<Observation> ObservationLog::Take() {
+    Log& log = TheLog();
+    std::vector<Observation> taken;
+    std::lock_guard<std::mutex> lock(log.mutex);
+    taken.swap(log.observations);
+    return taken;
+}
+
 std::vector<std::string> ObservationLog::TraceLines() {
     std::vector<std::string> lines;
     for (const Observation& observation : All()) {

@@ -24,6 +24,10 @@ public:
     static void InstallInProcess();
     static void Clear();
     static std::vector<Observation> All();
+    // What was recorded since the last Take or Clear, in order; the log keeps
+    // none of it, so a reader that takes after every step handles each
+    // observation once however long the run.
+    static std::vector<Observation> Take();
     static std::vector<std::string> TraceLines();
     // Each box as caption and text.
     static std::vector<std::pair<std::string, std::string>> Boxes();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -12,6 +10,8 @@
 #include "tools/host/edit_data.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
+#include "tools/host/script_arguments.h"
+#include "tools/host/script_check.h"
 #include "tools/host/script_document.h"
 #include "tools/host/script_parser.h"
 #include "tools/host/stand_in_runtime.h"
@@ -29,63 +29,6 @@ JsonValue ValueJson(const ScriptValue& value) {
         return *real;
     }
     return platform::WideToUtf8(std::get<WideString>(value));
-}
-
-const char* TypeWord(ScriptParamType type) {
-    switch (type) {
-        case ScriptParamType::Integer:
-            return "an integer";
-        case ScriptParamType::Float:
-            return "a float";
-        case ScriptParamType::Text:
-            return "a text";
-        case ScriptParamType::Unsupported:
-            break;
-    }
-    return "of a type the host cannot pass";
-}
-
-const char* ValueWord(const ScriptValue& value) {
-    if (std::holds_alternative<std::int32_t>(value)) {
-        return "an integer";
-    }
-    return std::holds_alternative<float>(value) ? "a float" : "a text";
-}
-
-// The argument in the form the runtime hands over for a parameter of `type`:
-// an integer where the document says integer, a float where it says float (an
-// integer written in the script is widened), a text where it says text. Since
-// the values then carry the document's types, the stand-in's choice between
-// call arguments and the parameter routine is the runtime's choice by the
-// descriptor: at most two parameters, neither a float.
-bool Convert(const ScriptValue& value, ScriptParamType type, ParamValue* param) {
-    switch (type) {
-        case ScriptParamType::Integer:
-            if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-                *param = *integer;
-                return true;
-            }
-            return false;
-        case ScriptParamType::Float:
-            if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-                *param = static_cast<float>(*integer);
-                return true;
-            }
-            if (const auto* real = std::get_if<float>(&value)) {
-                *param = *real;
-                return true;
-            }
-            return false;
-        case ScriptParamType::Text:
-            if (const auto* text = std::get_if<WideString>(&value)) {
-                *param = *text;
-                return true;
-            }
-            return false;
-        case ScriptParamType::Unsupported:
-            break;
-    }
-    return false;
 }
 
 // One frame every sixtieth of a second, as a runtime runs them.
@@ -130,10 +73,11 @@ public:
             return EvaluateCondition(object, condition);
         });
         propertyValues_.assign(document_.properties.size(), std::string());
-        error = Check(script.statements);
-        if (!error.empty()) {
-            return Fail(error);
+        ScriptCheck check = CheckScript(script.statements, document_, options_.scriptDirectory);
+        if (!check.error.empty()) {
+            return Fail(check.error);
         }
+        editData_ = std::move(check.editData);
         for (const ScriptStatement& statement : script.statements) {
             if (!Run(statement, &error)) {
                 return Fail(error);
@@ -159,29 +103,22 @@ private:
         return 1;
     }
 
-    static std::string At(const ScriptStatement& statement, const std::string& message) {
-        return "line " + std::to_string(statement.line) + ": " + message;
-    }
-
     // For a statement that needs the instance after an event destroyed it.
     std::string NoInstance(const ScriptStatement& statement) const {
-        return At(statement, "there is no instance; the destroy at line " +
-                                 std::to_string(destroyedAt_) + " in an event destroyed it");
+        return AtLine(statement, "there is no instance; the destroy at line " +
+                                     std::to_string(destroyedAt_) + " in an event destroyed it");
     }
 
     // Everything the module did since the last line: its boxes (and trace
     // lines) first, then the conditions it generated.
     void Flush() {
-        const std::vector<Observation> observations = ObservationLog::All();
-        for (std::size_t i = observationsSeen_; i < observations.size(); ++i) {
-            const Observation& seen = observations[i];
+        for (const Observation& seen : ObservationLog::Take()) {
             if (seen.kind == Observation::Kind::MessageBox) {
                 transcript_.Box(seen.first, seen.second);
-            } else if (options_.trace) {
+            } else {
                 transcript_.Trace(seen.first);
             }
         }
-        observationsSeen_ = observations.size();
         const std::vector<int>& generated = runtime_.generated();
         for (; generatedSeen_ < generated.size(); ++generatedSeen_) {
             transcript_.Generated(generated[generatedSeen_], evaluating_ > 0);
@@ -199,191 +136,17 @@ private:
         return result;
     }
 
-    // The statement's arguments as the runtime would pass them, or a message.
-    std::string Params(const ScriptStatement& statement, std::vector<ParamValue>* params) const {
-        const bool isAction = statement.kind == Kind::Action;
-        const std::vector<ScriptEntry>& entries =
-            isAction ? document_.actions : document_.expressions;
-        const char* what = isAction ? "action" : "expression";
-        if (statement.number < 0 || static_cast<std::size_t>(statement.number) >= entries.size()) {
-            return At(statement, std::string(what) + " " + std::to_string(statement.number) +
-                                     " is not in the module's document, which has " +
-                                     std::to_string(entries.size()) + " " + what + "s");
-        }
-        const ScriptEntry& entry = entries[static_cast<std::size_t>(statement.number)];
-        if (statement.args.size() != entry.params.size()) {
-            return At(statement, std::string(what) + " " + std::to_string(statement.number) +
-                                     " takes " + std::to_string(entry.params.size()) +
-                                     (entry.params.size() == 1 ? " parameter" : " parameters") +
-                                     ", the script gives " + std::to_string(statement.args.size()));
-        }
-        params->clear();
-        for (std::size_t i = 0; i < entry.params.size(); ++i) {
-            ParamValue param;
-            if (!Convert(statement.args[i], entry.params[i], &param)) {
-                return At(statement, "parameter " + std::to_string(i + 1) + " of " + what + " " +
-                                         std::to_string(statement.number) + " is " +
-                                         TypeWord(entry.params[i]) + " (\"" + entry.typeNames[i] +
-                                         "\"), the script gives " + ValueWord(statement.args[i]));
-            }
-            params->push_back(std::move(param));
-        }
-        return {};
-    }
-
-    // An event's steps: a destroy leaves no instance for the steps after it.
-    std::string CheckEventBody(const ScriptStatement& event) const {
-        int destroyedAt = 0;
-        std::vector<ParamValue> params;
-        for (const ScriptStatement& step : event.body) {
-            std::string error;
-            if (destroyedAt != 0) {
-                error = At(step, "there is no instance; the destroy at line " +
-                                     std::to_string(destroyedAt) + " comes before it in the event");
-            } else if (step.kind == Kind::Destroy) {
-                destroyedAt = step.line;
-            } else {
-                error = Params(step, &params);
-            }
-            if (!error.empty()) {
-                return error;
-            }
-        }
-        return {};
-    }
-
-    // What the check before play knows at each statement of the script.
-    struct CheckState {
-        bool instance = false;
-        bool eventsMayDestroy = false;
-        int editDataWaiting = 0;  // the line of an editdata that no create has used yet
-    };
-
-    // Everything that can be told before play: numbers, parameters, property
-    // titles, EDITDATA files, and whether an instance exists where the script
-    // needs one. Once an event may destroy the instance, whether it still
-    // exists is known only during play, and checked then.
-    std::string Check(const std::vector<ScriptStatement>& statements) {
-        CheckState state;
-        for (const ScriptStatement& statement : statements) {
-            if (std::string error = CheckStatement(statement, state); !error.empty()) {
-                return error;
-            }
-        }
-        return {};
-    }
-
-    std::string CheckStatement(const ScriptStatement& statement, CheckState& state) {
-        switch (statement.kind) {
-            case Kind::Property:
-                return CheckProperty(statement);
-            case Kind::EditData:
-                return CheckEditData(statement, state);
-            case Kind::Create: {
-                const bool exists = state.instance && !state.eventsMayDestroy;
-                state.instance = true;
-                state.editDataWaiting = 0;
-                return exists ? At(statement, "the instance exists already; destroy it first")
-                              : std::string();
-            }
-            case Kind::Destroy: {
-                const bool exists = state.instance;
-                state.instance = false;
-                return exists ? std::string() : At(statement, "there is no instance to destroy");
-            }
-            case Kind::On:
-                state.eventsMayDestroy =
-                    state.eventsMayDestroy ||
-                    std::any_of(statement.body.begin(), statement.body.end(),
-                                [](const ScriptStatement& s) { return s.kind == Kind::Destroy; });
-                return CheckEvent(statement);
-            case Kind::Action:
-            case Kind::Expression: {
-                std::vector<ParamValue> params;
-                std::string error = Params(statement, &params);
-                if (error.empty() && !state.instance) {
-                    error = At(statement, "there is no instance; create comes first");
-                }
-                return error;
-            }
-            case Kind::Frame:
-            case Kind::Wait:
-            case Kind::Sleep:
-                if (!state.instance) {
-                    return At(statement, "there is no instance; create comes first");
-                }
-                if (statement.kind == Kind::Wait &&
-                    static_cast<std::size_t>(statement.number) >= document_.conditions.size()) {
-                    return At(statement, "condition " + std::to_string(statement.number) +
-                                             " is not in the module's document");
-                }
-                return {};
-        }
-        return {};
-    }
-
-    std::string CheckProperty(const ScriptStatement& statement) const {
-        const auto& properties = document_.properties;
-        const bool declared =
-            std::any_of(properties.begin(), properties.end(),
-                        [&](const ScriptProperty& p) { return p.title == statement.title; });
-        return declared ? std::string()
-                        : At(statement, "property \"" + statement.title +
-                                            "\" is not declared in the module's document");
-    }
-
-    std::string CheckEditData(const ScriptStatement& statement, CheckState& state) {
-        std::string error;
-        if (state.instance && !state.eventsMayDestroy) {
-            error = At(statement, "editdata comes before create: the instance exists already");
-        } else if (state.editDataWaiting != 0) {
-            error = At(statement, "the editdata at line " + std::to_string(state.editDataWaiting) +
-                                      " has not been used by a create yet");
-        } else {
-            error = LoadEditData(statement);
-        }
-        state.editDataWaiting = statement.line;
-        return error;
-    }
-
-    std::string CheckEvent(const ScriptStatement& event) const {
-        const auto count = document_.conditions.size();
-        if (static_cast<std::size_t>(event.number) >= count) {
-            return At(event, "condition " + std::to_string(event.number) +
-                                 " is not in the module's document, which has " +
-                                 std::to_string(count) + " conditions");
-        }
-        if (!document_.conditions[event.number].params.empty()) {
-            return At(event, "condition " + std::to_string(event.number) +
-                                 " takes parameters; an event here tests a condition without them");
-        }
-        return CheckEventBody(event);
-    }
-
-    // Reads the file of an `editdata` statement, by the statement's line.
-    std::string LoadEditData(const ScriptStatement& statement) {
-        // UTF-16 makes the same path on every platform's library.
-        const std::filesystem::path written(platform::Utf8ToWide(statement.value));
-        const std::filesystem::path path =
-            written.is_absolute() ? written : options_.scriptDirectory / written;
-        std::string error;
-        if (!ReadEditDataFile(path, &editDataFiles_[statement.line], &error)) {
-            return At(statement, "cannot use \"" + statement.value + "\" (" + error +
-                                     "; a relative path starts at the script's directory)");
-        }
-        return {};
-    }
-
+    // The check before play made sure that the arguments fit.
     void CallAction(const ScriptStatement& statement) {
         std::vector<ParamValue> params;
-        Params(statement, &params);
+        ScriptArguments(statement, document_, &params);
         module_->Action(object_, statement.number, params);
         Flush();
     }
 
     void EvaluateExpression(const ScriptStatement& statement) {
         std::vector<ParamValue> params;
-        Params(statement, &params);
+        ScriptArguments(statement, document_, &params);
         const ExpressionResult result = module_->Expression(object_, statement.number, params);
         Flush();
         JsonValue args = JsonValue::array();
@@ -443,14 +206,14 @@ private:
             case Kind::EditData:
             case Kind::Create:
                 if (object_ != nullptr) {
-                    *error = At(statement, statement.kind == Kind::Create
-                                               ? "the instance exists already; destroy it first"
-                                               : "editdata comes before create: the instance "
-                                                 "exists already");
+                    *error = AtLine(statement, statement.kind == Kind::Create
+                                                   ? "the instance exists already; destroy it first"
+                                                   : "editdata comes before create: the instance "
+                                                     "exists already");
                     return false;
                 }
                 if (statement.kind == Kind::EditData) {
-                    nextEditData_ = &editDataFiles_[statement.line];
+                    nextEditData_ = &editData_[statement.line];
                 } else {
                     Create();
                 }
@@ -515,9 +278,9 @@ private:
                               generated.end(), statement.number);
         };
         auto failure = [&](const std::string& how) {
-            *error = At(statement, "condition " + std::to_string(statement.number) +
-                                       " was generated " + std::to_string(seen()) + " of " +
-                                       std::to_string(statement.count) + " times " + how);
+            *error = AtLine(statement, "condition " + std::to_string(statement.number) +
+                                           " was generated " + std::to_string(seen()) + " of " +
+                                           std::to_string(statement.count) + " times " + how);
             return false;
         };
         while (seen() < statement.count) {
@@ -560,12 +323,11 @@ private:
     std::unique_ptr<LoadedModule> module_;
     ScriptDocument document_;
     std::vector<std::string> propertyValues_;                  // by document property
-    std::map<int, std::vector<std::uint8_t>> editDataFiles_;   // by the editdata's line
+    EditDataBlocks editData_;                                  // read by the check
     const std::vector<std::uint8_t>* nextEditData_ = nullptr;  // for the next create
     fusion::ObjectRecord* object_ = nullptr;
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
     int evaluating_ = 0;   // conditions being evaluated, one inside another
-    std::size_t observationsSeen_ = 0;
     std::size_t generatedSeen_ = 0;
 };
 

@@ -1,5 +1,7 @@
 // Plays a game script against the module loaded through its exports, as the
-// runtime would run a game built from it, and writes the transcript.
+// runtime would run a game built from it, and writes the transcript. Nothing
+// is played of a script that does not parse (script_parser.h) or does not
+// pass the check against the module's document (script_check.h).
 #pragma once
 
 #include <filesystem>
@@ -11,7 +13,6 @@ namespace host {
 
 struct PlayOptions {
     std::string modulePath;                 // UTF-8
-    bool trace = false;                     // also the module's trace lines
     std::filesystem::path scriptDirectory;  // where `editdata` files are looked up
 };
 

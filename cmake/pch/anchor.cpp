@@ -1,0 +1,1 @@
+// The precompiled headers' own target: it compiles the headers and nothing else.

@@ -1,0 +1,130 @@
+#include "tools/devserver/api/signature_hint.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tools/devserver/api/request_summary.h"
+#include "tools/devserver/api/signature_check.h"
+
+namespace kestrove::devserver {
+
+namespace {
+
+constexpr std::string_view kMarker = "&signature=";
+
+std::string Lowercase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool IsDigest(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// "host:port" of a base URL such as "http://127.0.0.1:8080".
+std::string_view Authority(std::string_view baseUrl) {
+    if (const std::size_t scheme = baseUrl.find("://"); scheme != std::string_view::npos) {
+        baseUrl.remove_prefix(scheme + 3);
+    }
+    return baseUrl.substr(0, baseUrl.find('/'));
+}
+
+bool HasPort(std::string_view authority) {
+    const std::size_t colon = authority.rfind(':');
+    return colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos;
+}
+
+// Whether two "host[:port]" name the same address as texts, port 80 being the default.
+bool SameAuthority(std::string_view a, std::string_view b) {
+    std::string left = Lowercase(a);
+    std::string right = Lowercase(b);
+    if (!HasPort(left)) {
+        left += ":80";
+    }
+    if (!HasPort(right)) {
+        right += ":80";
+    }
+    return left == right;
+}
+
+bool IsLoopbackName(std::string_view authority) {
+    const std::string host(
+        authority.substr(0, HasPort(authority) ? authority.rfind(':') : authority.size()));
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+std::string AddressHint(std::string_view baseUrl, std::string_view requestHost,
+                        bool signsWithHost) {
+    const std::string host(requestHost);
+    const std::string base(baseUrl);
+    std::string hint;
+    if (signsWithHost) {
+        hint = "The client signs with http://" + host +
+               ", the address it sent the request to, but this server signs with " + base +
+               ". Start kestrove-devserver with --base-url http://" + host +
+               ", or build the module with KESTROVE_BASE_URL=" + base + ".";
+    } else {
+        hint = "The request was sent to " + host + ", but this server signs with " + base +
+               ": a module signs with the address it was built for (KESTROVE_BASE_URL), so build "
+               "it for " +
+               base + " or start kestrove-devserver with --base-url http://" + host +
+               ". The signature does not match http://" + host +
+               " either, so the private key may differ as well.";
+    }
+    if (IsLoopbackName(requestHost) && IsLoopbackName(Authority(baseUrl))) {
+        hint +=
+            " (localhost and 127.0.0.1 reach the same server, but they are different texts "
+            "to sign.)";
+    }
+    return hint;
+}
+
+}  // namespace
+
+nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_view requestHost,
+                                       std::string_view target, std::string_view privateKey,
+                                       std::int64_t gameId) {
+    const std::size_t at = target.rfind(kMarker);
+    const std::string_view unsignedTarget = target.substr(0, at);
+    const std::string_view given =
+        at == std::string_view::npos ? std::string_view() : target.substr(at + kMarker.size());
+    const std::string expected = ExpectedSignature(baseUrl, unsignedTarget, privateKey);
+    const std::string game = std::to_string(gameId);
+
+    std::string hint;
+    if (!IsDigest(given)) {
+        hint = Lowercase(given) == expected
+                   ? "The signature is right but written in capitals: send the MD5 digest as 32 "
+                     "lowercase hexadecimal digits."
+                   : "The signature must be an MD5 digest written as 32 lowercase hexadecimal "
+                     "digits; this one has " +
+                         std::to_string(given.size()) + " characters.";
+    } else if (!requestHost.empty() && !SameAuthority(requestHost, Authority(baseUrl))) {
+        const bool signsWithHost = given == ExpectedSignature("http://" + std::string(requestHost),
+                                                              unsignedTarget, privateKey);
+        hint = AddressHint(baseUrl, requestHost, signsWithHost);
+    } else if (given == ExpectedSignature(std::string(baseUrl) + "/", unsignedTarget, privateKey)) {
+        hint = "The client signs with a slash after the base URL (" + std::string(baseUrl) +
+               "/); sign with " + std::string(baseUrl) + ", without it.";
+    } else {
+        hint =
+            "The address is the one this server signs with, so the private key most likely "
+            "differs: the client must sign with game " +
+            game +
+            "'s private key from the seed (the module's \"Private Key\" property, or action "
+            "39). Otherwise the request was changed after it was signed.";
+    }
+    return {
+        {"signed_text",
+         std::string(baseUrl) + MaskTokens(unsignedTarget) + "[private key of game " + game + "]"},
+        {"base_url", baseUrl},
+        {"request_host", requestHost},
+        {"hint", hint},
+    };
+}
+
+}  // namespace kestrove::devserver

@@ -1,0 +1,80 @@
+// Faults that developers queue through POST /_dev/faults so that a client can
+// be tried against a misbehaving service: a delay, another HTTP status, a
+// body of their choosing (also huge or broken ones, generated here rather
+// than uploaded), a truncated body, or a connection closed without answer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestrove::devserver {
+
+class FaultError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A body made of parts, each a run of bytes repeated a number of times, so
+// that a 50 MB body or one nested 100 000 levels deep costs a few bytes to
+// describe and is produced piece by piece while it is sent.
+class BodyPlan {
+public:
+    struct Part {
+        std::string bytes;
+        std::uint64_t times = 1;
+    };
+
+    explicit BodyPlan(std::vector<Part> parts);
+
+    std::uint64_t Size() const { return size_; }
+    // Up to `most` bytes of the body starting at `offset`.
+    std::string Slice(std::uint64_t offset, std::size_t most) const;
+
+private:
+    std::vector<Part> parts_;
+    std::uint64_t size_ = 0;
+};
+
+struct Fault {
+    int count = 1;  // the number of requests it applies to
+    std::chrono::milliseconds delay{0};
+    bool closeConnection = false;
+    std::optional<int> status;
+    std::optional<BodyPlan> body;  // replaces the service's answer; the request is not run
+    std::string contentType = "application/json";
+    std::optional<std::uint64_t> truncateAt;  // bytes sent before the connection closes
+    nlohmann::json description;               // the fault as it was queued, for the request log
+};
+
+// At most this many faults wait at once, each of them a few hundred bytes.
+inline constexpr std::size_t kMostQueuedFaults = 10000;
+
+// One fault from its JSON form (README.md lists the members); FaultError says what is wrong.
+Fault ParseFault(const nlohmann::json& spec);
+// An object is one fault, an array (of at most kMostQueuedFaults) several, applied in order.
+std::vector<Fault> ParseFaults(const nlohmann::json& spec);
+
+// The faults waiting for the next requests under /api/; thread-safe.
+class FaultQueue {
+public:
+    // FaultError when more than kMostQueuedFaults would wait.
+    void Add(std::vector<Fault> faults);
+    // The fault for the request now arriving, if any; each fault serves `count` requests.
+    std::optional<Fault> TakeNext();
+    void Clear();
+    // How many requests the queued faults will still affect.
+    std::uint64_t Pending() const;
+
+private:
+    mutable std::mutex mutex_;  // guards faults_
+    std::deque<Fault> faults_;
+};
+
+}  // namespace kestrove::devserver

@@ -1,0 +1,332 @@
+#include "tools/devserver/server/dev_server.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "tools/devserver/api/api_dispatch.h"
+#include "tools/devserver/api/request_summary.h"
+#include "tools/devserver/base/integer_text.h"
+#include "tools/devserver/dev/dev_reply.h"
+#include "tools/devserver/server/http_server.h"
+#include "tools/devserver/server/listening_port.h"
+
+namespace kestrove::devserver {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// Bodies larger than this are produced piece by piece while they are sent.
+constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
+
+// Set by a handler that wrote a complete answer with an error status, so that
+// the error handler, which the library runs for every such status, leaves it
+// alone; it is consumed by that same call on the same thread.
+thread_local bool answeredWithErrorStatus = false;
+
+// The length the request announces for its body (0 without one; the largest
+// number for one that is not a number, which no limit admits).
+std::uint64_t BodyLength(const httplib::Request& request) {
+    if (!request.has_header("Content-Length")) {
+        return 0;
+    }
+    const std::optional<std::int64_t> length =
+        ParseInteger(request.get_header_value("Content-Length"));
+    return length && *length >= 0 ? static_cast<std::uint64_t>(*length)
+                                  : std::numeric_limits<std::uint64_t>::max();
+}
+
+std::int64_t MillisecondsNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Why the request's body cannot be taken (411 or 413), or 0. A body is read
+// whole into memory, so it must say its length, and the length must be
+// within the limit: a larger one is refused before any of it is read.
+int BodyRefusal(const httplib::Request& request) {
+    if (request.has_header("Transfer-Encoding")) {
+        return 411;
+    }
+    return BodyLength(request) > kMostBodyBytes ? 413 : 0;
+}
+
+// The log entry of an arriving request, before it is answered.
+LoggedRequest Arrival(const httplib::Request& request) {
+    LoggedRequest entry;
+    entry.timeMs = MillisecondsNow();
+    entry.method = request.method;
+    entry.target = request.target;
+    entry.host = request.get_header_value("Host");
+    RequestSummary summary = SummarizeTarget(request.target);
+    entry.path = std::move(summary.path);
+    entry.player = std::move(summary.player);
+    entry.arguments = std::move(summary.arguments);
+    return entry;
+}
+
+void KeepAnswer(LoggedRequest& entry, const BodyPlan& body) {
+    entry.answerSize = body.Size();
+    entry.answer = body.Slice(0, kMostLoggedAnswerBytes);
+}
+
+void SendBody(httplib::Response& response, int status, std::shared_ptr<const BodyPlan> body,
+              const std::string& contentType, std::optional<std::uint64_t> truncateAt) {
+    response.status = status;
+    answeredWithErrorStatus = status >= 400;
+    const std::uint64_t size = body->Size();
+    if (size == 0) {
+        // An empty body is announced with "Content-Length: 0"; there is nothing to cut.
+        response.set_content(std::string(), contentType);
+        return;
+    }
+    if (!truncateAt && size <= kLargestBufferedBody) {
+        response.set_content(body->Slice(0, static_cast<std::size_t>(size)), contentType);
+        return;
+    }
+    // The whole size is announced; a truncated body stops early and the
+    // provider's refusal makes the library close the connection.
+    response.set_content_provider(
+        static_cast<std::size_t>(size), contentType,
+        [body, truncateAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::uint64_t most = std::min<std::uint64_t>(length, kChunkBytes);
+            if (truncateAt) {
+                if (offset >= *truncateAt) {
+                    return false;
+                }
+                most = std::min<std::uint64_t>(most, *truncateAt - offset);
+            }
+            const std::string chunk = body->Slice(offset, static_cast<std::size_t>(most));
+            return sink.write(chunk.data(), chunk.size());
+        });
+}
+
+}  // namespace
+
+DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
+                     ConsoleLog* console, const std::optional<TlsFiles>& tls)
+    : store_(store),
+      clock_(clock),
+      log_(console
+               ? RequestLog::Announce([console](std::uint64_t number, const LoggedRequest& entry) {
+                     console->Write(number, entry);
+                 })
+               : RequestLog::Announce()),
+      http_(std::make_unique<HttpServer>(tls)) {
+    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console});
+    http_->set_socket_options(ExclusivePortOptions);
+
+    http_->set_payload_max_length(kMostBodyBytes);
+    // A client that waits for leave to send its body is refused before it sends it.
+    http_->set_expect_100_continue_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            // The error handler answers, as for the library's own refusals.
+            const int refusal = BodyRefusal(request);
+            if (refusal == 0) {
+                return 100;
+            }
+            response.status = refusal;
+            return refusal;
+        });
+    // The API is served before the library's routing, whose regular
+    // expressions would recurse once per character on a long path.
+    http_->set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.target.starts_with("/api/") &&
+                (request.method == "GET" || request.method == "HEAD")) {
+                if (BodyLength(request) > 0 || request.has_header("Transfer-Encoding")) {
+                    HttpServer::CloseAfterAnswer();  // the body is left unread
+                }
+                AnswerApi(request, response);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (const int refusal = BodyRefusal(request); refusal != 0) {
+                response.status = refusal;
+                RefuseBody(request, response);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            const auto routed = devRouter_.Route(request, response);
+            if (routed == httplib::Server::HandlerResponse::Handled && BodyLength(request) > 0) {
+                HttpServer::CloseAfterAnswer();  // refused before its body was read
+            }
+            return routed;
+        });
+    http_->set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            return AnswerLibraryRefusal(request, response);
+        }));
+    http_->SetAnswerHeaders([](const httplib::Request& request, httplib::Response& response) {
+        if (IsDevPath(request.path)) {
+            AddDevAnswerHeaders(response);
+        }
+    });
+    devRouter_.RegisterBodyRoutes(*http_);
+}
+
+int DevServer::Bind(const std::string& host, int port) {
+    if (port == 0) {
+        return http_->bind_to_any_port(host);
+    }
+    return http_->bind_to_port(host, port) ? port : -1;
+}
+
+bool DevServer::Serve() {
+    const bool served = http_->listen_after_bind();
+    serveEnded_ = true;
+    return served;
+}
+
+void DevServer::Stop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    // The library ignores a stop that comes before its listening loop has
+    // started, and a signal may come that early, right after the address line.
+    while (!http_->is_running() && !serveEnded_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    http_->stop();
+}
+
+void DevServer::WaitUnlessStopping(std::chrono::milliseconds delay) {
+    std::unique_lock lock(stopMutex_);
+    stopSignal_.wait_for(lock, delay, [this] { return stopping_; });
+}
+
+void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& response) {
+    LoggedRequest entry = Arrival(request);
+    try {
+        const std::optional<Fault> fault = faults_.TakeNext();
+        if (fault) {
+            entry.fault = fault->description;
+            WaitUnlessStopping(fault->delay);
+        }
+        if (fault && fault->closeConnection) {
+            entry.status = 0;
+            log_.Add(std::move(entry));
+            HttpServer::AbortConnection();
+            response.status = 200;  // never reaches the client
+            return;
+        }
+
+        std::shared_ptr<const BodyPlan> body;
+        std::string contentType = "application/json";
+        int status;
+        if (fault && fault->body) {
+            // The service "fails" before it looks at the request: nothing is stored.
+            body = std::make_shared<const BodyPlan>(*fault->body);
+            contentType = fault->contentType;
+            status = fault->status.value_or(200);
+        } else {
+            ApiAnswer answer =
+                AnswerApiRequest(store_, clock_, baseUrl_, request.target, entry.host);
+            entry.signature = answer.signature;
+            entry.signatureHint = std::move(answer.signatureHint);
+            entry.success = answer.success;
+            entry.message = std::move(answer.message);
+            status = fault && fault->status ? *fault->status : answer.status;
+            body = std::make_shared<const BodyPlan>(
+                std::vector<BodyPlan::Part>{{std::move(answer.body), 1}});
+        }
+        entry.status = status;
+        KeepAnswer(entry, *body);
+        // Logged before the answer goes out, so a client that has its answer
+        // always finds its request in the log.
+        log_.Add(std::move(entry));
+        SendBody(response, status, std::move(body), contentType,
+                 fault ? fault->truncateAt : std::nullopt);
+    } catch (const std::exception&) {
+        response.status = 500;
+        answeredWithErrorStatus = true;
+        response.set_content(FailureBody("The service could not handle the request."),
+                             "application/json");
+    }
+}
+
+void DevServer::RefuseBody(const httplib::Request& request, httplib::Response& response) {
+    // The body stays unread, so nothing more can be read from the connection.
+    HttpServer::CloseAfterAnswer();
+    if (IsDevPath(request.path)) {
+        ReplyError(response, request,
+                   response.status == 411
+                       ? "send the body with a Content-Length, not in chunks"
+                       : "the body is larger than the " + std::to_string(kMostBodyBytes) +
+                             " bytes a developer endpoint takes",
+                   response.status);
+        return;
+    }
+    AnswerRefusal(request, response);
+}
+
+httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::Request& request,
+                                                                 httplib::Response& response) {
+    if (std::exchange(answeredWithErrorStatus, false) || !response.body.empty() ||
+        response.content_provider_) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (response.status == 411 || response.status == 413) {
+        RefuseBody(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    if (IsDevPath(request.path)) {
+        // A developer endpoint the library found no route for, or whose body it
+        // could not read: not a request of the service, and not logged.
+        if (response.status == 404) {
+            devRouter_.Answer(request, response);
+        } else {
+            ReplyError(
+                response, request,
+                "the request could not be read (HTTP " + std::to_string(response.status) + ")",
+                response.status);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    return AnswerRefusal(request, response) ? httplib::Server::HandlerResponse::Handled
+                                            : httplib::Server::HandlerResponse::Unhandled;
+}
+
+bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response& response) {
+    // The library refused the request itself (a malformed or overlong request
+    // line, or no such route), or its body was refused: answer in the
+    // service's form all the same.
+    std::string message = "The service could not handle the request.";
+    switch (response.status) {
+        case 404:
+            message = "The API endpoint you requested does not exist.";
+            break;
+        case 414:
+            message = "The request is too long.";
+            break;
+        case 400:
+            message = "The request could not be understood.";
+            break;
+        case 413:
+            message = "The request's body is too large.";
+            break;
+        case 411:
+            message = "The request's body must come with its length.";
+            break;
+    }
+    try {
+        LoggedRequest entry = Arrival(request);
+        entry.status = response.status;
+        entry.success = false;
+        entry.message = message;
+        entry.answer = FailureBody(message);
+        entry.answerSize = entry.answer.size();
+        response.set_content(entry.answer, "application/json");
+        log_.Add(std::move(entry));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrove::devserver

@@ -1,0 +1,144 @@
+// kestrove-devserver: a local stand-in for the Kestrove game-services API.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "tools/devserver/server/dev_server.h"
+#include "tools/devserver/server/listening_address.h"
+#include "tools/devserver/server/listening_port.h"
+#include "tools/devserver/server/server_options.h"
+#include "tools/devserver/store/seed_reader.h"
+#include "tools/devserver/store/store_lock.h"
+
+using namespace kestrove::devserver;
+
+namespace {
+
+// The address line, which scripts read for the port; notes in parentheses.
+void PrintAddress(const ListeningAddress& address, const std::string& baseUrl) {
+    std::cout << "kestrove-devserver listening on " << address.url;
+    std::vector<std::string> notes;
+    if (!address.reach.empty()) {
+        notes.push_back(address.reach + "; open " + address.openUrl + " on this machine");
+    }
+    if (baseUrl != address.openUrl) {
+        notes.push_back("requests signed with " + baseUrl);
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        std::cout << (i == 0 ? " (" : "; ") << notes[i];
+    }
+    std::cout << (notes.empty() ? "" : ")") << std::endl;
+}
+
+// A second line for a developer starting the server by hand; a warning when
+// other machines can reach it; and, when the store kept what it held, why
+// the seed's changes do not show.
+void PrintStartNotes(const ServerOptions& options, const ServiceStore& store,
+                     const ServerFacts& facts) {
+    std::cout << "kestrove-devserver: open " << facts.openUrl
+              << "/_dev/ in a browser to watch the requests and the store\n";
+    if (!facts.warning.empty()) {
+        std::cout << "kestrove-devserver: warning: " << facts.warning << "\n";
+    }
+    if (store.SeedSkipped()) {
+        std::cout << "kestrove-devserver: " << options.databasePath
+                  << " already holds a store, so the seed " << *options.seedPath
+                  << " was not loaded; start with --reseed to replace the store by the seed\n";
+    }
+    std::cout << std::flush;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions options;
+    try {
+        options = ParseServerOptions(argc, argv);
+    } catch (const CommandLineExit& exit) {
+        (exit.status == 0 ? std::cout : std::cerr) << exit.what();
+        return exit.status;
+    }
+
+    // A console whose reader went away (a closed pipe) is no reason to stop serving.
+    signal(SIGPIPE, SIG_IGN);
+    // Blocked before any thread starts, so that every thread inherits the mask
+    // and the signals reach only the waiter below, which stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        ServiceClock clock;
+        std::optional<nlohmann::json> seed;
+        if (options.seedPath) {
+            seed = ReadSeedFile(*options.seedPath, clock.Now());
+        }
+        // Taken before the store is opened, and held until the server ends.
+        std::optional<StoreLock> storeLock;
+        if (!options.inMemory) {
+            storeLock.emplace(options.databasePath);
+        }
+        ServiceStore store(options.inMemory ? ":memory:" : options.databasePath, std::move(seed),
+                           clock, options.reseed ? SeedUse::Replace : SeedUse::Fill);
+        ServerFacts facts;
+        facts.version = KESTROVE_VERSION;
+        facts.store = options.inMemory ? "memory" : options.databasePath;
+        facts.seed = options.seedPath.value_or("");
+        std::optional<ConsoleLog> console;
+        if (!options.quiet) {
+            console.emplace(STDOUT_FILENO);
+        }
+        std::optional<TlsFiles> tls;
+        if (options.tlsCertificate) {
+            tls = TlsFiles{*options.tlsCertificate, *options.tlsKey};
+        }
+        DevServer server(store, clock, facts, console ? &*console : nullptr, tls);
+
+        const int port = server.Bind(options.host, options.port);
+        if (port < 0) {
+            if (options.port != 0 && PortIsInUse(options.host, options.port)) {
+                std::cerr << "kestrove-devserver: port " << options.port << " on " << options.host
+                          << " is in use\n";
+            } else {
+                std::cerr << "kestrove-devserver: cannot listen on " << options.host << " port "
+                          << options.port << "\n";
+            }
+            return 1;
+        }
+        // Set before serving begins; the endpoints read them from then on.
+        const ListeningAddress address = DescribeListening(options.host, port, tls.has_value());
+        facts.address = address.url;
+        facts.openUrl = address.openUrl;
+        facts.baseUrl = options.baseUrl.value_or(address.openUrl);
+        facts.warning = ExposureWarning(address);
+        facts.hostNames = ServiceHostNames(options.host, facts.baseUrl);
+        server.SetBaseUrl(facts.baseUrl);
+        PrintAddress(address, facts.baseUrl);
+        PrintStartNotes(options, store, facts);
+
+        std::atomic<bool> signalled = false;
+        std::thread waiter([&] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            signalled = true;
+            server.Stop();
+        });
+        const bool served = server.Serve();
+        if (!signalled) {
+            // Serving ended on its own; wake the waiter so that it can be joined.
+            pthread_kill(waiter.native_handle(), SIGTERM);
+        }
+        waiter.join();
+        return served ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::cerr << "kestrove-devserver: " << error.what() << "\n";
+        return 1;
+    }
+}

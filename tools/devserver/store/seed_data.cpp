@@ -1,0 +1,49 @@
+#include "tools/devserver/store/seed_data.h"
+
+#include <string>
+
+namespace kestrove::devserver {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// What a seed leaves out, since reading it back gives the same.
+bool LeftOut(const Column& column, const StoredValue& value) {
+    return std::holds_alternative<std::monostate>(value) ||
+           (column.presence == Presence::ZeroForNone && value == StoredValue(std::int64_t{0}));
+}
+
+json EntryToJson(const TableDescription& table, const StoredRow& row) {
+    json entry = json::object();
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        if (!column.InSeeds() || LeftOut(column, row[i])) {
+            continue;
+        }
+        json& field = entry[std::string(column.Field())];
+        if (const auto* text = std::get_if<std::string>(&row[i])) {
+            field = *text;
+        } else if (column.kind == ValueKind::Flag) {
+            field = std::get<std::int64_t>(row[i]) != 0;
+        } else {
+            field = std::get<std::int64_t>(row[i]);
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+json SeedToJson(const SeedData& seed) {
+    json out = json::object();
+    for (const SeedList& list : seed) {
+        json& entries = out[std::string(list.table->list)] = json::array();
+        for (const StoredRow& row : list.rows) {
+            entries.push_back(EntryToJson(*list.table, row));
+        }
+    }
+    return out;
+}
+
+}  // namespace kestrove::devserver

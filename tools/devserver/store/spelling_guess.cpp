@@ -1,0 +1,48 @@
+#include "tools/devserver/store/spelling_guess.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kestrove::devserver {
+
+namespace {
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::string GuessOf(std::string_view name, std::span<const std::string_view> known) {
+    for (const std::string_view candidate : known) {
+        const std::size_t distance = EditDistance(name, candidate);
+        const std::size_t longer = std::max(name.size(), candidate.size());
+        if (distance <= 3 && 2 * distance < longer) {
+            return " (did you mean \"" + std::string(candidate) + "\"?)";
+        }
+    }
+    return "";
+}
+
+std::string Listed(std::span<const std::string_view> names) {
+    std::string text;
+    for (const std::string_view name : names) {
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    }
+    return text;
+}
+
+}  // namespace kestrove::devserver
