@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 

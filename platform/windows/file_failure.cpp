@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 namespace {

@@ -18,7 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 #include "services/account/users.h"
 #include "services/requests.h"
 #include "tests/services/hosted_service.h"

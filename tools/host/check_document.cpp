@@ -3,7 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text_conversion.h"
 #include "sdk/document/document_file.h"
 #include "sdk/document/json_document.h"
 
@@ -59,14 +60,14 @@ int Report(std::string_view bytes, std::FILE* out) {
 
 int CheckDocument(const std::string& path, std::FILE* out) {
     std::string bytes;
-    const platform::FileRead read = Edif::ReadDocumentFile(platform::Utf8ToWide(path), &bytes);
-    if (read == platform::FileRead::CannotOpen) {
+    const platform::Outcome<void> read = Edif::ReadDocumentFile(platform::Utf8ToWide(path), &bytes);
+    if (!read && read.reason() == platform::kFileCannotBeOpened) {
         std::fprintf(out, "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
         return 1;
     }
-    if (read != platform::FileRead::Done) {
+    if (!read) {
         // The module's search passes over such a file as if it were not there.
-        std::fprintf(out, "%s %s\n", path.c_str(), Edif::DocumentFileFailure(read));
+        std::fprintf(out, "%s %s\n", path.c_str(), read.reason().c_str());
         return 1;
     }
     const int status = Report(bytes, out);

@@ -10,7 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 #include "tools/host/check_document.h"
 #include "tools/host/module_info_report.h"
 #include "tools/host/script_player.h"

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 
 namespace host {
 namespace {

@@ -45,6 +45,6 @@ public:
 #define KESTROVE_HOST_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// Found by the module at its first trace line or box; see platform/platform.h.
+// Found by the module at its first trace line or box; see platform/observation.h.
 KESTROVE_HOST_EXPORT void KestroveHostObserve(int kind, const WideChar* first,
                                               const WideChar* second);

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
 #include "sdk/document/document_file.h"
@@ -86,10 +89,8 @@ bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLi
     std::string bytes;
     if (found) {
         document->source = platform::WideToUtf8(*found);
-        if (const platform::FileRead read = Edif::ReadDocumentFile(*found, &bytes);
-            read != platform::FileRead::Done) {
-            *error =
-                "the module's document " + document->source + " " + Edif::DocumentFileFailure(read);
+        if (const platform::Outcome<void> read = Edif::ReadDocumentFile(*found, &bytes); !read) {
+            *error = "the module's document " + document->source + " " + read.reason();
             return false;
         }
     } else if (library.Resource("EDIF", 102, &bytes)) {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
