@@ -9,8 +9,9 @@ every source file:
     digest <- api (the MD5 of the signature check)
 
 A file may include its own room and the rooms listed for it; windows.h only in
-platform/windows. In tools/devserver, the outside libraries stay in their
-parts (no HTTP in the store, nettle only in digest), and nothing includes the
+platform/windows, and in the local service's Windows sides (NAME_windows.cpp of
+its parts). In tools/devserver, the outside libraries stay in their parts (no
+HTTP in the store, nettle and CNG only in digest), and nothing includes the
 module's md5/: the local service checks signatures with an MD5 of its own, so
 that a fault in the module's digest shows as invalid signatures instead of
 being repeated on both sides. Prints each offending line and fails when there
@@ -54,7 +55,14 @@ DEVSERVER_LIBRARIES = {
     "httplib.h": {"tools/devserver/dev", "tools/devserver/server"},
     "sqlite3.h": {"tools/devserver/store"},
     "nettle/": {"tools/devserver/digest"},
+    "bcrypt.h": {"tools/devserver/digest"},
 }
+
+
+def may_include_windows_h(relative):
+    """The module's seam to Windows, and each system side of the local service's parts."""
+    return relative.startswith("platform/windows/") or (
+        relative.startswith("tools/devserver/") and relative.endswith("_windows.cpp"))
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -89,9 +97,9 @@ def include_fault(relative, room, bracket, target):
         return fault
     if bracket == "<":
         # The tools as well as the module: what needs Windows' own calls goes
-        # behind the platform seam.
-        if target.lower() == "windows.h" and not relative.startswith("platform/windows/"):
-            return "windows.h outside platform/windows"
+        # behind the platform seam, or a Windows side of the local service.
+        if target.lower() == "windows.h" and not may_include_windows_h(relative):
+            return "windows.h outside platform/windows and the local service's Windows sides"
         return None
     target_room = room_of(target)
     if target_room is None or target_room == room or target_room in MAY_INCLUDE[room]:

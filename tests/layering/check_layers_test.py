@@ -17,6 +17,12 @@ CASES = [
     ("extension/a.cpp", '#include "md5/md5.h"', None),
     ("sdk/a.cpp", '#include "extension/extension.h"', "sdk/ includes extension/extension.h"),
     ("tools/host/a.cpp", "#include <windows.h>", "windows.h outside platform/windows"),
+    # The local service's own seams to Windows are the files of a system's side.
+    ("tools/devserver/server/a_windows.cpp", "#include <windows.h>", None),
+    ("tools/devserver/server/a_posix.cpp", "#include <windows.h>",
+     "windows.h outside platform/windows"),
+    ("tools/devserver/server/a_windows.h", "#include <windows.h>",
+     "windows.h outside platform/windows"),
     # The parts of the local service point down.
     ("tools/devserver/api/a.cpp", '#include "tools/devserver/store/b.h"', None),
     ("tools/devserver/server/a.cpp", '#include "tools/devserver/dev/b.h"', None),
@@ -31,6 +37,9 @@ CASES = [
     ("tools/devserver/digest/a.cpp", "#include <md5/md5.h>", "never with the module's own"),
     # Outside libraries stay in their parts.
     ("tools/devserver/digest/a.cpp", "#include <nettle/md5.h>", None),
+    ("tools/devserver/digest/a_windows.cpp", "#include <bcrypt.h>", None),
+    ("tools/devserver/api/a_windows.cpp", "#include <bcrypt.h>",
+     "tools/devserver/api/ includes <bcrypt.h>, which only tools/devserver/digest may"),
     ("tools/devserver/api/a.cpp", "#include <nettle/md5.h>",
      "tools/devserver/api/ includes <nettle/md5.h>, which only tools/devserver/digest may"),
     ("tools/devserver/store/a.cpp", "#include <httplib.h>", "which only tools/devserver/dev,"),
