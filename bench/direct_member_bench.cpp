@@ -11,7 +11,7 @@
 #include "bench/score_list.h"
 #include "extension/api_response.h"
 #include "extension/extension.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tools/host/stand_in_runtime.h"
 
 namespace bench {
@@ -25,7 +25,7 @@ void DirectMemberCall(benchmark::State& state) {
     Extension ext(record, nullptr, nullptr);
     record->extension = &ext;
     auto answer = std::make_unique<ApiResponse>(RequestType::FetchScores);
-    answer->result.reply = HttpReply{200, {}, TableBody(kTable20KB)};
+    answer->result = HttpReply{200, {}, TableBody(kTable20KB)};
     ext.PostResponse(std::move(answer), kScoresCondition);
     ext.DeliverResponses();
     // The first read parses; every read after it is what is timed.

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 #include "sdk/document/json_document.h"
 #include "sdk/exports.h"
 #include "sdk/sdk.h"

@@ -143,14 +143,22 @@ def busy_frame_row(table):
     p99 = table.values("BusyFrames", lambda entry: entry["p99_frame_us"])
     if not worst:
         return
+    worst_cpu = table.values("BusyFrames", lambda entry: entry.get("worst_frame_cpu_us", 0))
+    p99_cpu = table.values("BusyFrames", lambda entry: entry.get("p99_frame_cpu_us", 0))
     ratios = [value / FRAME_BUDGET_US for value in worst]
+    p99_ratios = [value / FRAME_BUDGET_US for value in p99]
     table.rows.append(["The worst frame while 100 requests are in flight and their answers "
                        "arrive over many frames (HandleRunObject and the actions; the events do "
                        "nothing else)",
                        f"{statistics.median(worst):.0f} us worst, {statistics.median(p99):.0f} "
-                       "us at the 99th percentile", f"{FRAME_BUDGET_US:.0f} us (1 % of a 16.6 ms "
-                       "frame)", show_ratio(ratios), "<= 1; report the 99th percentile",
-                       "yes" if statistics.median(ratios) <= 1 else "**no**"])
+                       "us at the 99th percentile (on the processor: "
+                       f"{statistics.median(worst_cpu):.0f} us worst, "
+                       f"{statistics.median(p99_cpu):.0f} us at the 99th percentile)",
+                       f"{FRAME_BUDGET_US:.0f} us (1 % of a 16.6 ms frame)",
+                       f"{show_ratio(ratios)} (99th percentile {show_ratio(p99_ratios)})",
+                       "<= 1; 99th percentile <= 0.3",
+                       "yes" if statistics.median(ratios) <= 1
+                       and statistics.median(p99_ratios) <= 0.3 else "**no**"])
 
 
 def trace_row(table):
@@ -334,7 +342,11 @@ def add_notes(table):
             "the actions they start) and the frame's own action; "
             f"{table.median('BusyFrames', lambda entry: entry['frames']):.0f} frames per run, "
             f"median frame {table.median('BusyFrames', lambda entry: entry['median_frame_us']):.0f}"
-            " us.")
+            " us. Threads of the process: "
+            f"{table.median('BusyFrames', lambda entry: entry.get('threads_before', 0)):.0f} "
+            "before the run, "
+            f"{table.median('BusyFrames', lambda entry: entry.get('threads_10s_after', 0)):.0f} "
+            "10 s after the last answer.")
     table.notes.append(
         f"md5sum runs as a program of its own, whose start-up alone costs more than 1 MiB: its "
         f"throughput is taken from a {MD5SUM_FILE_MIB} MiB file in the page cache, less its run "

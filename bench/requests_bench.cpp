@@ -10,13 +10,17 @@
 //   BusyFrames       a game that keeps a hundred requests in flight, frames
 //                    16.6 ms apart: the main thread's time per frame in
 //                    HandleRunObject and the actions, its worst and its 99th
-//                    percentile
+//                    percentile, on the wall clock and on the processor (the
+//                    thread's own CPU clock, which a preempted frame does not
+//                    advance), and the threads alive 10 s after the last answer
 //   DeliverThousand  the one frame that delivers a thousand queued answers
 //                    to empty events
 // The two load figures also report the peak resident memory and the address
 // space reserved of the process per request; run each in a process of its own
 // so that neither inherits the other's thread stacks (scripts/bench.sh does).
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -197,6 +201,24 @@ void BareGetThreads(benchmark::State& state) {
     memory.Report(state, kInFlight);
 }
 
+// The main thread's time on the processor, in seconds.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::size_t LiveThreads() {
+    std::size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
 // A game that starts one request a frame until a hundred are in flight, each
 // held by the server for two seconds, so that they are all in flight at once
 // and their answers come one or two a frame; every answer's event starts the
@@ -220,6 +242,8 @@ void BusyFrames(benchmark::State& state) {
         }
     });
     std::vector<double> frames;
+    std::vector<double> cpuFrames;
+    const std::size_t threadsBefore = LiveThreads();
     for (auto _ : state) {
         answered = 0;
         started = 0;
@@ -228,11 +252,13 @@ void BusyFrames(benchmark::State& state) {
         double wall = 0;
         while (answered < kAnswers) {
             const auto start = Clock::now();
+            const double cpuStart = ThreadCpuSeconds();
             if (started < kKeptInFlight) {
                 game.Action(kFetchUserByName, held);
                 ++started;
             }
             game.Frame();
+            cpuFrames.push_back(ThreadCpuSeconds() - cpuStart);
             const double seconds = SecondsSince(start);
             frames.push_back(seconds);
             wall += seconds;
@@ -246,11 +272,18 @@ void BusyFrames(benchmark::State& state) {
         state.SetIterationTime(wall);
     }
     game.ClearEvents();
+    // Threads of finished requests wait a while for more, then end.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    state.counters["threads_before"] = static_cast<double>(threadsBefore);
+    state.counters["threads_10s_after"] = static_cast<double>(LiveThreads());
     std::sort(frames.begin(), frames.end());
+    std::sort(cpuFrames.begin(), cpuFrames.end());
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["worst_frame_us"] = frames.back() * 1e6;
     state.counters["p99_frame_us"] = frames[frames.size() * 99 / 100] * 1e6;
     state.counters["median_frame_us"] = frames[frames.size() / 2] * 1e6;
+    state.counters["worst_frame_cpu_us"] = cpuFrames.back() * 1e6;
+    state.counters["p99_frame_cpu_us"] = cpuFrames[cpuFrames.size() * 99 / 100] * 1e6;
 }
 
 // A thousand answers queued before one frame: the actions are started and

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/expressions.h"
 #include "services/requests.h"
 

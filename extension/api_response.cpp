@@ -9,7 +9,7 @@ ApiResponse::ApiResponse(RequestType type) : type(type) {}
 ApiResponse::~ApiResponse() = default;
 
 const std::string* ApiResponse::Body() const {
-    return result.reply ? &result.reply->body : nullptr;
+    return result.ok() ? &result->body : nullptr;
 }
 
 const nlohmann::json* ApiResponse::Parsed() const {

@@ -25,7 +25,8 @@ struct ApiResponse {
     const nlohmann::json* Parsed() const;
 
     RequestType type;
-    TransportResult result;  // no reply until SendRequest fills it
+    // No reply, and no reason, until SendRequest fills it.
+    platform::Outcome<HttpReply> result;
     std::int32_t conditionId = 0;
     bool trigger = false;
 

@@ -2,58 +2,48 @@
 // answer queue is the only state the two sides share; the main thread never
 // waits for it.
 #include <deque>
-#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "extension/extension.h"
-#include "platform/platform.h"
 
-namespace {
-
-// The stack each request thread reserves. The deepest path of a request
-// (composing, signing, the HTTP client's exchange with its name lookup and
-// sockets, reading a file) uses about 40 KB natively and about 70 KB under
-// Wine; the rest is margin. The default would reserve 8 MB (Linux) or 1 MB
-// (Windows) per request in flight, which a 32-bit game's 2 GB exhaust at about
-// two thousand requests.
-constexpr std::size_t kRequestStackBytes = 256 * 1024;
-
-struct ThreadWork {
-    std::function<void()> work;
-    std::shared_ptr<std::atomic<bool>> finished;
-};
-
-void RunThreadWork(void* argument) {
-    const std::unique_ptr<ThreadWork> work(static_cast<ThreadWork*>(argument));
-    try {
-        work->work();
-    } catch (...) {
-        // Nothing escapes a request thread: it has no caller to go to.
+platform::Outcome<void> Extension::StartThread(
+    std::function<void()> work, std::function<void(const std::string& reason)> unstarted) {
+    // Counted from the hand-over, so that destruction waits for work that has
+    // no thread yet as well.
+    auto ended = [this] {
+        std::lock_guard lock(runningMutex);
+        --requestsRunning;
+        requestEnded.notify_all();
+    };
+    {
+        std::lock_guard lock(runningMutex);
+        ++requestsRunning;
     }
-    work->finished->store(true, std::memory_order_release);
-}
-
-}  // namespace
-
-bool Extension::StartThread(std::function<void()> work, std::string* whyNot) {
+    platform::Outcome<void> handed = platform::Fail("out of memory");
     try {
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        auto thread = std::make_unique<ThreadWork>(ThreadWork{std::move(work), finished});
-        // The slot is made first: once a thread runs, nothing may fail before
-        // it is listed to be joined.
-        threads.emplace_back();
-        threads.back().finished = std::move(finished);
-        if (platform::StartThread(kRequestStackBytes, &RunThreadWork, thread.get(),
-                                  &threads.back().thread, whyNot)) {
-            thread.release();  // the thread owns it now
-            return true;
-        }
-        threads.pop_back();
+        handed = runner.Run(
+            [work = std::move(work), ended] {
+                try {
+                    work();
+                } catch (...) {
+                    // Nothing escapes a request thread: it has no caller to go to.
+                }
+                ended();
+            },
+            [unstarted = std::move(unstarted), ended](const std::string& reason) {
+                try {
+                    if (unstarted)
+                        unstarted(reason);
+                } catch (...) {
+                }
+                ended();
+            });
     } catch (...) {
-        if (whyNot != nullptr)
-            *whyNot = "out of memory";
     }
-    return false;
+    if (!handed)
+        ended();
+    return handed;
 }
 
 void Extension::PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId) {
@@ -65,22 +55,9 @@ void Extension::PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t
     responseQueue.push_back(std::move(response));
 }
 
-void Extension::ReapFinishedThreads() {
-    for (auto it = threads.begin(); it != threads.end();) {
-        if (!it->finished->load(std::memory_order_acquire)) {
-            ++it;
-            continue;
-        }
-        // The worker is done; this only waits for the thread to exit.
-        platform::JoinThread(it->thread);
-        it = threads.erase(it);
-    }
-}
-
 std::int32_t Extension::DeliverResponses() {
     std::deque<std::unique_ptr<ApiResponse>> queued;
     try {
-        ReapFinishedThreads();
         // Taken out whole: the answers queued now, each delivered below in
         // queue order. A worker that finishes meanwhile appends to the emptied
         // queue, for the next frame.

@@ -17,20 +17,42 @@ struct ExchangeWatch::Watcher {
 
 namespace {
 
-// One lock for every watcher and entry: the watches of a process are few (one
-// per request in flight) and each holds it only briefly.
+// One lock for every watcher, entry and group: the watches of a process are
+// few (one per request in flight) and each holds it only briefly.
 std::mutex& WatchMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-// The watcher that takes new entries; null while nothing is watched.
+// The watcher that takes new entries; null while nothing is watched. It holds
+// every entry being watched: a watcher ends only when it holds none.
 std::shared_ptr<ExchangeWatch::Watcher>& CurrentWatcher() {
     static std::shared_ptr<ExchangeWatch::Watcher> watcher;
     return watcher;
 }
 
+// Under the lock, so that Finish() waits for a stop in progress.
+void StopEntry(ExchangeWatch::Entry& entry, platform::Failure::Code why) {
+    entry.stoppedBy = why;
+    try {
+        entry.stop();
+    } catch (...) {
+    }
+}
+
 }  // namespace
+
+void ExchangeGroup::StopAll() {
+    std::lock_guard lock(WatchMutex());
+    stopped = true;
+    if (const std::shared_ptr<ExchangeWatch::Watcher>& watcher = CurrentWatcher()) {
+        for (ExchangeWatch::Entry& entry : watcher->entries) {
+            if (entry.group == this && !entry.stoppedBy) {
+                StopEntry(entry, platform::Failure::Code::Cancelled);
+            }
+        }
+    }
+}
 
 void ExchangeWatch::Watcher::Run() {
     std::unique_lock lock(WatchMutex());
@@ -38,16 +60,11 @@ void ExchangeWatch::Watcher::Run() {
         const Clock::time_point now = Clock::now();
         wakeAt = Clock::time_point::max();
         for (Entry& entry : entries) {
-            if (entry.stopped) {
+            if (entry.stoppedBy) {
                 continue;
             }
             if (entry.deadline <= now) {
-                // Under the lock, so that Finish() waits for a stop in progress.
-                entry.stopped = true;
-                try {
-                    entry.stop();
-                } catch (...) {
-                }
+                StopEntry(entry, platform::Failure::Code::DeadlineExceeded);
             } else if (entry.deadline < wakeAt) {
                 wakeAt = entry.deadline;
             }
@@ -60,10 +77,10 @@ void ExchangeWatch::Watcher::Run() {
     }
 }
 
-ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop) {
+ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, ExchangeGroup* group) {
     try {
         // Everything that can fail comes before the entry is handed over.
-        own.push_back(Entry{deadline, std::move(stop)});
+        own.push_back(Entry{deadline, std::move(stop), group, std::nullopt});
         std::lock_guard lock(WatchMutex());
         std::shared_ptr<Watcher>& current = CurrentWatcher();
         if (!current) {
@@ -73,7 +90,10 @@ ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop) {
         }
         entry = own.begin();
         current->entries.splice(current->entries.end(), own, entry);
-        if (deadline < current->wakeAt) {
+        if (group != nullptr && group->stopped) {
+            StopEntry(*entry, platform::Failure::Code::Cancelled);
+            stoppedAtOnce = true;
+        } else if (deadline < current->wakeAt) {
             current->changed.notify_one();
         }
         watcher = current;
@@ -86,14 +106,14 @@ ExchangeWatch::~ExchangeWatch() {
     Finish();
 }
 
-bool ExchangeWatch::Finish() {
+std::optional<platform::Failure::Code> ExchangeWatch::Finish() {
     if (!watcher) {
-        return stopped;
+        return stoppedBy;
     }
     std::thread idle;
     {
         std::lock_guard lock(WatchMutex());
-        stopped = entry->stopped;
+        stoppedBy = entry->stoppedBy;
         own.splice(own.end(), watcher->entries, entry);
         if (watcher->entries.empty()) {
             // The last exchange of this watcher: a later one starts another.
@@ -112,5 +132,5 @@ bool ExchangeWatch::Finish() {
         }
     }
     watcher.reset();
-    return stopped;
+    return stoppedBy;
 }

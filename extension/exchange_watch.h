@@ -1,9 +1,10 @@
-// The deadline of one exchange. The HTTP clients' time-outs apply to each step
-// (300 s to connect, 5 s for each read or write), so a service that sends a
-// byte every few seconds could hold a request, and the destructor that joins
-// its thread, for as long as it liked. While an exchange runs, its watch calls
-// its stop function once the deadline has passed; the transport then ends the
-// exchange as a failure.
+// The deadline of one exchange, and the stop of every exchange of an object at
+// its destruction. The HTTP clients' time-outs apply to each step (300 s to
+// connect, 5 s for each read or write), so a service that sends a byte every
+// few seconds could hold a request, and the destructor that waits for its
+// thread, for as long as it liked. While an exchange runs, its watch calls its
+// stop function once the deadline has passed, or as soon as the exchange's
+// group is stopped; the transport then ends the exchange as a failure.
 //
 // One thread watches every exchange of the process. It runs while any exchange
 // is watched, and the exchange whose end leaves it idle joins it, so no thread
@@ -15,35 +16,65 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
+
+#include "platform/outcome.h"
+
+class ExchangeWatch;
+
+// The exchanges of one object, which its destruction stops together.
+class ExchangeGroup {
+public:
+    ExchangeGroup() = default;
+    ExchangeGroup(const ExchangeGroup&) = delete;
+    ExchangeGroup& operator=(const ExchangeGroup&) = delete;
+
+    // Stops every exchange of the group that is being watched, and every one
+    // that is watched from now on, as soon as its watch begins. Returns once
+    // each stop function has run.
+    void StopAll();
+
+private:
+    friend class ExchangeWatch;
+    bool stopped = false;  // guarded by the watches' lock
+};
 
 class ExchangeWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    // Runs on the watch's thread and must return at once.
+    // Runs on the watch's thread, or on the thread that stops the group, and
+    // must return at once.
     using StopFunction = std::function<void()>;
 
     // Watching begins at once. Should no thread be available for the watch,
-    // the exchange runs without a deadline, as it would have without the watch.
-    ExchangeWatch(Clock::time_point deadline, StopFunction stop);
+    // the exchange runs without a deadline, and its group cannot stop it, as
+    // it would have run without the watch.
+    ExchangeWatch(Clock::time_point deadline, StopFunction stop, ExchangeGroup* group = nullptr);
     ~ExchangeWatch();
     ExchangeWatch(const ExchangeWatch&) = delete;
     ExchangeWatch& operator=(const ExchangeWatch&) = delete;
 
     // Ends the watch: once it returns, the stop function is not running and
-    // never runs again. True when it ran, that is when the deadline passed
-    // before the exchange ended. Later calls return the same.
-    bool Finish();
+    // never runs again. Says why it ran, when it did: DeadlineExceeded when the
+    // deadline passed before the exchange ended, Cancelled when the group was
+    // stopped first. Later calls return the same.
+    std::optional<platform::Failure::Code> Finish();
+    // True when the watch was stopped as it began (its group had been
+    // stopped): the exchange is not to start at all.
+    bool StoppedAtOnce() const { return stoppedAtOnce; }
 
     struct Watcher;
     struct Entry {
         Clock::time_point deadline;
         StopFunction stop;
-        bool stopped = false;
+        ExchangeGroup* group = nullptr;
+        std::optional<platform::Failure::Code> stoppedBy;
     };
 
 private:
     std::shared_ptr<Watcher> watcher;  // null once finished, or when nothing watches
     std::list<Entry> own;              // the entry while it is not in the watcher's list
     std::list<Entry>::iterator entry;
-    bool stopped = false;
+    std::optional<platform::Failure::Code> stoppedBy;
+    bool stoppedAtOnce = false;
 };

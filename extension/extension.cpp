@@ -1,6 +1,9 @@
 #include "extension/extension.h"
 
+#include <mutex>
+
 #include "extension/base_url.h"
+#include "sdk/diagnostics.h"
 #include "sdk/properties.h"
 
 Extension::Extension(fusion::ObjectRecord* objectRecord, fusion::EditData* editData,
@@ -20,12 +23,25 @@ Extension::~Extension() {
     // stops and touches nothing of the object once the event returns.
     for (DeliveryWatch* watch = deliveryWatch; watch != nullptr; watch = watch->outer)
         watch->destroyed = true;
-    // In the order of starting; a request still in flight is waited for, bounded
-    // by the HTTP client's time-outs.
-    for (RequestThread& request : threads)
-        platform::JoinThread(request.thread);
-    threads.clear();
+    StopRequestsStillRunning();
+    // Every request ends promptly now; its thread is joined.
+    runner.Finish();
     // Every worker has ended, so nothing appends any more; the answers still
     // queued are dropped undelivered.
     responseQueue.clear();
+}
+
+void Extension::StopRequestsStillRunning() {
+    std::size_t stillRunning = 0;
+    {
+        std::unique_lock lock(runningMutex);
+        if (requestEnded.wait_for(lock, kDestructionWait, [this] { return requestsRunning == 0; }))
+            return;
+        stillRunning = requestsRunning;
+    }
+    exchanges.StopAll();
+    Edif::DebugLog(Edif::kLogWarning,
+                   "KestroveGameAPI: the object was destroyed while %u requests were still running "
+                   "%d s later: they were stopped, and their answers discarded.\n",
+                   static_cast<unsigned>(stillRunning), static_cast<int>(kDestructionWait.count()));
 }

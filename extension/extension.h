@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,9 +17,11 @@
 
 #include "extension/answer_kinds.h"
 #include "extension/api_response.h"
+#include "extension/exchange_watch.h"
 #include "extension/request_description.h"
-#include "platform/platform.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
+#include "platform/thread_runner.h"
 #include "sdk/host_bridge.h"
 #include "sdk/runtime.h"
 
@@ -31,6 +35,24 @@ struct ConfigSnapshot {
     WideString userToken;  // percent-encoded
     WideString guestName;  // percent-encoded
 };
+
+// How long destruction waits for the requests still in flight before it stops
+// them. The HTTP client's time-outs alone would let one request hold the game
+// for minutes (a connection the network drops, a service that trickles its
+// answer); a request that the service takes within this while still reaches it.
+inline constexpr std::chrono::seconds kDestructionWait{5};
+
+// The stack each request thread reserves. The deepest path of a request
+// (composing, signing, the HTTP client's exchange with its name lookup and
+// sockets, reading a file) uses about 40 KB natively and about 70 KB under
+// Wine; the rest is margin. The default would reserve 8 MB (Linux) or 1 MB
+// (Windows) per request in flight, which a 32-bit game's 2 GB exhaust at about
+// two thousand requests.
+inline constexpr std::size_t kRequestStackBytes = 256 * 1024;
+// How long a request thread that has finished waits for the next request
+// before it ends: a game that sends request after request keeps its threads,
+// and one that stops sending holds none for long.
+inline constexpr std::chrono::seconds kIdleThreadWait{2};
 
 class Extension {
 public:
@@ -72,17 +94,20 @@ public:
     // signs and sends from that snapshot, and posts the answer with the
     // description's condition. `arguments` are copies of the action's own.
     void StartRequest(const RequestDescription& request, RequestArguments arguments);
-    // Runs `work` on a thread of its own, with a small stack, kept until it is
-    // joined: the thread of every request, and of actions 30 and 33, which send
-    // nothing. False, with nothing run and the reason in `whyNot`, when the
-    // thread cannot start.
-    bool StartThread(std::function<void()> work, std::string* whyNot = nullptr);
+    // Hands `work` over to a thread of its own, with a small stack, and returns
+    // at once: the thread of every request, and of actions 30 and 33, which
+    // send nothing. The main thread never starts or joins one itself. The
+    // reason, with nothing run, when nothing could be handed over; `unstarted`
+    // is told, on another thread, when no thread could be started for it.
+    platform::Outcome<void> StartThread(
+        std::function<void()> work,
+        std::function<void(const std::string& reason)> unstarted = nullptr);
     void PostResponse(std::unique_ptr<ApiResponse> response, std::int32_t conditionId);
     std::int32_t DeliverResponses();
     bool RequestFinished();     // conditions 0 to 30
     bool AnyRequestFinished();  // condition 31
-    // Live thread objects (started, not yet reaped); for tests and the load check.
-    std::size_t ThreadCount() const { return threads.size(); }
+    // Request threads started and not yet joined; for tests and the load check.
+    std::size_t ThreadCount() const { return runner.ThreadCount(); }
 
     // --- Reading the current answer ---
     // The current answer's parsed body when its kind is `type`, else null.
@@ -215,15 +240,12 @@ public:
     std::intptr_t UnlinkedExpression(int number);
 
 private:
-    struct RequestThread {
-        platform::ThreadHandle thread = 0;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
     // The body of a request thread started by StartRequest.
     void RunRequest(const RequestDescription& request, RequestArguments& arguments);
-    // Joins threads whose worker has finished, so that a long game does not
-    // accumulate thread objects. Main thread.
-    void ReapFinishedThreads();
+    // Waits for the request threads still at work, for kDestructionWait at
+    // most, then stops the exchanges of those still running and says so in a
+    // trace line. Main thread, at destruction.
+    void StopRequestsStillRunning();
     // One configuration string copied, or replaced, under configMutex.
     WideString ConfigValue(const WideString& field) const;
     void Assign(WideString& field, WideString value);
@@ -250,9 +272,18 @@ private:
     // Main thread only. unstartedAnswers holds the answers without a body of
     // requests whose thread could not start, delivered first at the next frame.
     std::unique_ptr<ApiResponse> currentResponse;
-    std::deque<RequestThread> threads;
     std::deque<std::unique_ptr<ApiResponse>> unstartedAnswers;
     DeliveryWatch* deliveryWatch = nullptr;
+
+    // The exchanges of this object's requests, stopped together at destruction.
+    ExchangeGroup exchanges;
+    // The threads of this object's requests, started and joined off the main thread.
+    platform::ThreadRunner runner{kRequestStackBytes, kIdleThreadWait};
+    // Request threads that have started and not yet ended their work, so that
+    // destruction can wait for them; runningMutex guards the count.
+    std::mutex runningMutex;
+    std::condition_variable requestEnded;
+    std::size_t requestsRunning = 0;
 
     // queueMutex guards responseQueue and nothing else. Request threads hold it
     // only to append; the main thread only try-locks it, to take the whole queue

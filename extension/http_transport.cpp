@@ -8,7 +8,9 @@
 
 #include "extension/exchange_watch.h"
 #include "extension/service_address.h"
-#include "platform/network.h"
+#include "platform/broken_pipes.h"
+#include "platform/socket_shortage.h"
+#include "platform/socket_stopper.h"
 
 // The settings every transport keeps are this library's defaults.
 static_assert(CPPHTTPLIB_CONNECTION_TIMEOUT_SECOND == kConnectTimeout.count());
@@ -81,8 +83,9 @@ std::string VerificationWords(const httplib::SSLClient& client, const std::strin
 
 class HttpTransport final : public Transport {
 public:
-    HttpTransport(const std::string& baseUrl, std::chrono::milliseconds deadline)
-        : deadline(deadline) {
+    HttpTransport(const std::string& baseUrl, std::chrono::milliseconds deadline,
+                  ExchangeGroup* group)
+        : deadline(deadline), group(group) {
         try {
             address = ParseServiceAddress(baseUrl);
             if (address && !address->secure) {
@@ -104,54 +107,68 @@ public:
         }
     }
 
-    TransportResult Get(const std::string& target) override {
-        TransportResult outcome;
+    platform::Outcome<HttpReply> Get(const std::string& target) override {
         if (!unusable.empty()) {
-            outcome.error = unusable;
-            return outcome;
+            return platform::Fail(unusable);
         }
         try {
             platform::QuietBrokenPipes quiet;
-            // The watch ends the exchange at its deadline by shutting its
-            // socket down, whatever the library is waiting for at the time.
+            // The watch ends the exchange at its deadline, or when its group
+            // is stopped, by shutting its socket down, whatever the library is
+            // waiting for at the time.
             platform::SocketStopper stopper;
-            client->set_socket_options([&stopper](socket_t socket) {
+            bool socketMade = false;
+            client->set_socket_options([&stopper, &socketMade](socket_t socket) {
+                socketMade = true;
                 stopper.Track(static_cast<std::uintptr_t>(socket));
             });
-            ExchangeWatch watch(ExchangeWatch::Clock::now() + deadline,
-                                [&stopper] { stopper.Stop(); });
+            ExchangeWatch watch(
+                ExchangeWatch::Clock::now() + deadline, [&stopper] { stopper.Stop(); }, group);
+            if (watch.StoppedAtOnce()) {
+                // Its object is going: not even a connection is begun.
+                client->set_socket_options(nullptr);
+                return StoppedExchange(*watch.Finish(), deadline);
+            }
             httplib::Result result = client->Get(target);
-            const bool overdue = watch.Finish();
+            // Before anything else on this thread can make a socket call.
+            const std::string shortage = socketMade ? std::string() : platform::SocketShortage();
+            const std::optional<platform::Failure::Code> stoppedBy = watch.Finish();
             client->set_socket_options(nullptr);
-            if (overdue) {
-                outcome.error = DeadlineWords(deadline);
-                return outcome;
+            if (stoppedBy) {
+                return StoppedExchange(*stoppedBy, deadline);
             }
             if (!result) {
-                outcome.error = ErrorWords(result.error());
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-                if (tlsClient != nullptr &&
-                    result.error() == httplib::Error::SSLServerVerification) {
-                    outcome.error += ": " + VerificationWords(*tlsClient, address->host);
-                }
-#endif
-                return outcome;
+                return FailureOf(result.error(), shortage);
             }
             HttpReply reply;
             reply.status = result->status;
             reply.headers.assign(result->headers.begin(), result->headers.end());
             reply.body = std::move(result->body);
-            outcome.reply = std::move(reply);
+            return reply;
         } catch (const std::exception& error) {
             // Out of memory while the body is read: no reply to hand on.
-            outcome.reply.reset();
-            outcome.error = error.what();
+            return platform::Fail(error.what());
         }
-        return outcome;
     }
 
 private:
+    platform::Failure FailureOf(httplib::Error error, const std::string& shortage) const {
+        if (!shortage.empty()) {
+            // The library says only that it could not connect.
+            return platform::Fail("no socket could be made: " + shortage + " (" +
+                                  httplib::to_string(error) + ")");
+        }
+        std::string words = ErrorWords(error);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        if (tlsClient != nullptr && error == httplib::Error::SSLServerVerification) {
+            words += ": " + VerificationWords(*tlsClient, address->host);
+        }
+#endif
+        return platform::Fail(std::move(words));
+    }
+
     std::chrono::milliseconds deadline;
+    ExchangeGroup* group;
     std::optional<ServiceAddress> address;
     // One client per request: it is closed with the transport, so no
     // connection is ever reused.
@@ -165,6 +182,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Transport> OpenHttpTransport(const std::string& baseUrl,
-                                             std::chrono::milliseconds deadline) {
-    return std::make_unique<HttpTransport>(baseUrl, deadline);
+                                             std::chrono::milliseconds deadline,
+                                             ExchangeGroup* group) {
+    return std::make_unique<HttpTransport>(baseUrl, deadline, group);
 }

@@ -10,4 +10,5 @@
 #include "extension/transport.h"
 
 std::unique_ptr<Transport> OpenHttpTransport(const std::string& baseUrl,
-                                             std::chrono::milliseconds deadline);
+                                             std::chrono::milliseconds deadline,
+                                             ExchangeGroup* group = nullptr);

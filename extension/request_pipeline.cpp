@@ -2,9 +2,11 @@
 // transport does not encode the path again, so a plus sign that the
 // percent-encoder wrote for a blank reaches the service as a plus sign.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "extension/extension.h"
+#include "extension/service_address.h"
 #include "extension/transport.h"
 #include "md5/md5.h"
 #include "platform/unicode.h"
@@ -31,13 +33,18 @@ std::string WireTarget(const std::string& signedTarget) {
     return wire;
 }
 
-// A request that got no answer says why where the game's author can see it;
-// the condition still fires, with no body to read.
-void TraceNoAnswer(RequestType type, const std::string& error) noexcept {
+// A request that got no answer says why, and where it was sent, where the
+// game's author can see it; the condition still fires, with no body to read.
+// The address is the one tried, port and all, so that a wrong base URL shows;
+// one that cannot be parsed is named by the failure itself.
+void TraceNoAnswer(RequestType type, const std::string& error,
+                   const std::string& baseUrl) noexcept {
     try {
-        Edif::DebugLog(Edif::kLogWarning, "KestroveGameAPI: the %s request got no answer: %s\n",
+        const std::optional<ServiceAddress> address = ParseServiceAddress(baseUrl);
+        const std::string tried = address ? " at " + AddressUrl(*address) : std::string();
+        Edif::DebugLog(Edif::kLogWarning, "KestroveGameAPI: the %s request got no answer: %s%s\n",
                        Edif::WideToUtf8(RequestTypeName(type)).c_str(),
-                       error.empty() ? "no reason given" : error.c_str());
+                       error.empty() ? "no reason given" : error.c_str(), tried.c_str());
     } catch (...) {
     }
 }
@@ -60,17 +67,21 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     // host, a time-out, running out of memory) still leaves an answer of the
     // request's type.
     auto response = std::make_unique<ApiResponse>(type);
+    std::string baseUrl;
     try {
+        baseUrl = Edif::WideToAnsi(config.baseUrl);
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        response->result = OpenTransport(Edif::WideToAnsi(config.baseUrl))->Get(target);
+        response->result =
+            OpenTransport(baseUrl, std::chrono::milliseconds(kExchangeDeadline), &exchanges)
+                ->Get(target);
     } catch (const std::exception& error) {
-        response->result.reply.reset();
-        response->result.error = error.what();
+        response->result = platform::Fail(error.what());
     } catch (...) {
-        response->result.reply.reset();
+        response->result = platform::Failure{};
     }
-    if (!response->result.reply) {
-        TraceNoAnswer(type, response->result.error);
+    // One stopped at destruction goes unsaid: the destruction says how many it stopped.
+    if (!response->result.ok() && response->result.code() != platform::Failure::Code::Cancelled) {
+        TraceNoAnswer(type, response->result.reason(), baseUrl);
     }
     return response;
 }

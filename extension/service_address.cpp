@@ -45,3 +45,9 @@ std::optional<ServiceAddress> ParseServiceAddress(std::string_view baseUrl) {
     }
     return address;
 }
+
+std::string AddressUrl(const ServiceAddress& address) {
+    const bool bracketed = address.host.find(':') != std::string::npos;
+    return std::string(address.secure ? "https://" : "http://") + (bracketed ? "[" : "") +
+           address.host + (bracketed ? "]" : "") + ":" + std::to_string(address.port);
+}

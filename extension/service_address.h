@@ -13,3 +13,7 @@ struct ServiceAddress {
 };
 
 std::optional<ServiceAddress> ParseServiceAddress(std::string_view baseUrl);
+
+// The address as a URL with every part given: "http://127.0.0.1:8080",
+// "https://[::1]:443".
+std::string AddressUrl(const ServiceAddress& address);

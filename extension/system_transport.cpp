@@ -4,20 +4,22 @@
 #include <optional>
 
 #include "extension/service_address.h"
-#include "platform/network.h"
+#include "platform/system_http.h"
 
 namespace {
 
 class SystemTransport final : public Transport {
 public:
-    SystemTransport(const std::string& baseUrl, std::chrono::milliseconds deadline)
-        : baseUrl(baseUrl), deadline(deadline), address(ParseServiceAddress(baseUrl)) {}
+    SystemTransport(const std::string& baseUrl, std::chrono::milliseconds deadline,
+                    ExchangeGroup* group)
+        : baseUrl(baseUrl),
+          deadline(deadline),
+          group(group),
+          address(ParseServiceAddress(baseUrl)) {}
 
-    TransportResult Get(const std::string& target) override {
-        TransportResult outcome;
+    platform::Outcome<HttpReply> Get(const std::string& target) override {
         if (!address) {
-            outcome.error = "the base URL \"" + baseUrl + "\" is not one the client can use";
-            return outcome;
+            return platform::Fail("the base URL \"" + baseUrl + "\" is not one the client can use");
         }
         try {
             platform::SystemHttpRequest request;
@@ -28,32 +30,36 @@ public:
             request.connectTimeout = kConnectTimeout;
             request.sendTimeout = kReadWriteTimeout;
             request.receiveTimeout = kReadWriteTimeout;
-            request.deadline = std::chrono::steady_clock::now() + deadline;
-            platform::SystemHttpResult result = platform::SystemHttpGet(request);
-            if (result.overdue) {
-                outcome.error = DeadlineWords(deadline);
-            } else if (result.reply) {
-                outcome.reply = HttpReply{result.reply->status, std::move(result.reply->headers),
-                                          std::move(result.reply->body)};
-            } else {
-                outcome.error = std::move(result.error);
+            // The watch ends the exchange at its deadline, or when its group
+            // is stopped, as it does the HTTP library's.
+            platform::SystemHttpStop stop;
+            ExchangeWatch watch(
+                ExchangeWatch::Clock::now() + deadline, [&stop] { stop.Stop(); }, group);
+            if (watch.StoppedAtOnce()) {
+                // Its object is going: not even a connection is begun.
+                return StoppedExchange(*watch.Finish(), deadline);
             }
+            platform::Outcome<HttpReply> result = platform::SystemHttpGet(request, stop);
+            if (const std::optional<platform::Failure::Code> stoppedBy = watch.Finish()) {
+                return StoppedExchange(*stoppedBy, deadline);
+            }
+            return result;
         } catch (const std::exception& error) {
-            outcome.reply.reset();
-            outcome.error = error.what();
+            return platform::Fail(error.what());
         }
-        return outcome;
     }
 
 private:
     std::string baseUrl;
     std::chrono::milliseconds deadline;
+    ExchangeGroup* group;
     std::optional<ServiceAddress> address;
 };
 
 }  // namespace
 
 std::unique_ptr<Transport> OpenSystemTransport(const std::string& baseUrl,
-                                               std::chrono::milliseconds deadline) {
-    return std::make_unique<SystemTransport>(baseUrl, deadline);
+                                               std::chrono::milliseconds deadline,
+                                               ExchangeGroup* group) {
+    return std::make_unique<SystemTransport>(baseUrl, deadline, group);
 }

@@ -11,4 +11,5 @@
 #include "extension/transport.h"
 
 std::unique_ptr<Transport> OpenSystemTransport(const std::string& baseUrl,
-                                               std::chrono::milliseconds deadline);
+                                               std::chrono::milliseconds deadline,
+                                               ExchangeGroup* group = nullptr);

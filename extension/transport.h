@@ -1,6 +1,7 @@
 // The seam between the request pipeline and the HTTP clients. SendRequest
 // opens one transport per request and asks it for one GET; what comes back is
-// the reply, or why there is none, in words. OpenTransport is the one place
+// the reply, or why there is none, in words (a failure of code DeadlineExceeded
+// when the exchange ran out of time). OpenTransport is the one place
 // that chooses the client by the base URL's scheme: cpp-httplib for http://,
 // and for https:// where the library has its TLS (OpenSSL, native builds);
 // on Windows, where it has none, https:// goes through the system's client.
@@ -8,22 +9,13 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-struct HttpReply {
-    int status = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-};
+#include "extension/exchange_watch.h"
+#include "platform/http_reply.h"
+#include "platform/outcome.h"
 
-// One exchange: a reply when the server answered, else the failure.
-struct TransportResult {
-    std::optional<HttpReply> reply;
-    std::string error;  // empty when a reply came
-};
+using HttpReply = platform::HttpReply;
 
 // What every client does, whichever it is: the HTTP library's defaults.
 inline constexpr std::chrono::seconds kConnectTimeout{300};
@@ -42,15 +34,22 @@ public:
     // A GET of `target` (path and query, exactly as it goes on the request
     // line), with no headers of ours. Blocks for the whole exchange, at most
     // until its deadline (and the step in progress then); never throws.
-    virtual TransportResult Get(const std::string& target) = 0;
+    virtual platform::Outcome<HttpReply> Get(const std::string& target) = 0;
 };
 
 // The transport for `baseUrl` ("http://" or "https://" host [":" port]). One
 // for a base URL it cannot use fails every GET, saying so. The module's
-// exchanges keep kExchangeDeadline; a test may give a shorter one.
+// exchanges keep kExchangeDeadline; a test may give a shorter one. An exchange
+// of a `group` ends, as a failure of code Cancelled, when the group is stopped.
 std::unique_ptr<Transport> OpenTransport(
     const std::string& baseUrl,
-    std::chrono::milliseconds deadline = std::chrono::milliseconds(kExchangeDeadline));
+    std::chrono::milliseconds deadline = std::chrono::milliseconds(kExchangeDeadline),
+    ExchangeGroup* group = nullptr);
 
 // The failure of an exchange that ran past `deadline`, in words.
 std::string DeadlineWords(std::chrono::milliseconds deadline);
+
+// How an exchange that its watch stopped failed (`stoppedBy` as Finish() says
+// it), in the words every transport uses.
+platform::Failure StoppedExchange(platform::Failure::Code stoppedBy,
+                                  std::chrono::milliseconds deadline);

@@ -2,7 +2,7 @@
 // the module (internal to the platform layer).
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/observation.h"
 
 namespace platform {
 

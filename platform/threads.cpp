@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -13,11 +13,10 @@ void SetThreadStarter(ThreadStarter starter) {
     installedStarter.store(starter);
 }
 
-bool StartThread(std::size_t stackBytes, ThreadBody body, void* argument, ThreadHandle* thread,
-                 std::string* error) {
+Outcome<ThreadHandle> StartThread(std::size_t stackBytes, ThreadBody body, void* argument) {
     const ThreadStarter starter = installedStarter.load();
-    return starter != nullptr ? starter(stackBytes, body, argument, thread, error)
-                              : StartSystemThread(stackBytes, body, argument, thread, error);
+    return starter != nullptr ? starter(stackBytes, body, argument)
+                              : StartSystemThread(stackBytes, body, argument);
 }
 
 }  // namespace platform

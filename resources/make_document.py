@@ -39,7 +39,7 @@ def embedding_source(data):
         rows.append("    " + ", ".join("0x%02x" % byte for byte in data[start:start + 16]) + ",")
     return "\n".join([
         "// Made by resources/make_document.py from resources/kestrove.json; do not edit.",
-        "#include \"platform/platform.h\"",
+        "#include \"platform/resources.h\"",
         "",
         "namespace {",
         "",

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "sdk/diagnostics.h"
 
 namespace Edif {

@@ -9,7 +9,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/debug_output.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 
 namespace Edif {

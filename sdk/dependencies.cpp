@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "sdk/diagnostics.h"
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"

@@ -2,7 +2,10 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 #include "sdk/document/document_file.h"
 #include "sdk/document/document_search.h"
@@ -86,10 +89,9 @@ int LoadDocumentFrom(fusion::ModuleInterface* moduleInterface, const DocumentSou
     if (found) {
         // A copy on disk wins even when it is broken: the author put it there to
         // be used, and silently falling back would hide the mistake.
-        if (const platform::FileRead read = ReadDocumentFile(*found, &bytes);
-            read != platform::FileRead::Done) {
+        if (const platform::Outcome<void> read = ReadDocumentFile(*found, &bytes); !read) {
             DebugLog(kLogWarning, "%s: the definition document %s %s.\n", kProjectName,
-                     platform::WideToUtf8(*found).c_str(), DocumentFileFailure(read));
+                     platform::WideToUtf8(*found).c_str(), read.reason().c_str());
             return ReportNotFound();
         }
         documentFromDisk = true;

@@ -1,7 +1,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/debug_output.h"
+#include "platform/message_box.h"
 #include "sdk/diagnostics.h"
 #include "sdk/formatted_text.h"
 #include "sdk/module_state.h"

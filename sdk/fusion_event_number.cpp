@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "sdk/diagnostics.h"
 #include "sdk/module_state.h"
 #include "sdk/runtime.h"

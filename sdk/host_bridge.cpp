@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace Edif {
 namespace {

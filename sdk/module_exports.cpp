@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "sdk/dependencies.h"
 #include "sdk/diagnostics.h"
 #include "sdk/document_loader.h"

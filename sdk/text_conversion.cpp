@@ -1,6 +1,6 @@
 // The framework's names for the platform's conversions, so that the object's
 // code never reaches past the framework.
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 
 namespace Edif {

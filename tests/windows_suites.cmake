@@ -19,9 +19,12 @@ set(windows_excluded_diagnostics_test
     ErrorBoxTest.CaptionCarriesTheObjectsName Cases/ErrorBoxLengthTest.TextMustFitTheBox/Longest
     Cases/ErrorBoxLengthTest.TextMustFitTheBox/LongestInTwoByteCharacters)
 set(windows_excluded_services_composition_test FileOnDisk.ReadsBytesAboveAsciiAndUtf8Names)
+set(windows_excluded_extension_delivery_test
+    BoundedDestruction.AServiceThatTakesNoConnectionHoldsItOnlyForTheBound)
 list(APPEND windows_skipped_suites
     "platform_text_conversion_test: 7 cases pin the POSIX stand-in's conversions, and Windows' own converter gives fewer U+FFFD for overlong and surrogate sequences and maps U+0081 to byte 0x81"
     "diagnostics_test: 3 cases expect the box's OK (1), but without a display Wine's MessageBoxW gives -1 (the boxes' captions and texts are checked)"
+    "extension_delivery_test: 1 case: under Wine, shutting a socket down does not end a connection attempt that is still waiting, so destruction against a listener that drops connections waits for the system's own give-up (about 130 s)"
     "services_composition_test: 1 case names its file in UTF-8 through the narrow C library, which Windows reads as ANSI (the Wine suite's file actions cover a non-ASCII name)")
 list(JOIN windows_skipped_suites "\n" windows_skipped_text)
 file(WRITE "${CMAKE_BINARY_DIR}/tests/not-under-wine.txt" "${windows_skipped_text}\n")

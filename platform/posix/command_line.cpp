@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 

@@ -3,8 +3,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/debug_output.h"
+#include "platform/observation.h"
 #include "platform/observer.h"
-#include "platform/platform.h"
 
 namespace platform {
 

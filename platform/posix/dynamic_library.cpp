@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/dynamic_library.h"
-#include "platform/platform.h"
+#include "platform/resources.h"
 
 namespace platform {
 

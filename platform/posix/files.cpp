@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 
@@ -28,21 +29,21 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
     return file;
 }
 
-FileRead ReadRegularFile(const WideString& path,
-                         const std::function<bool(std::string_view)>& take) {
+Outcome<void> ReadRegularFile(const WideString& path,
+                              const std::function<bool(std::string_view)>& take) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer; a regular file
     // reads the same with it.
     const int fd = open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        return FileRead::CannotOpen;
+        return Fail(kFileCannotBeOpened);
     }
     // Closed also when `take` throws.
     const std::unique_ptr<const int, void (*)(const int*)> closer(
         &fd, [](const int* open) { close(*open); });
     struct stat status {};
-    FileRead outcome = FileRead::Done;
+    Outcome<void> outcome;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        outcome = FileRead::NotARegularFile;
+        outcome = Fail(kFileIsNotRegular);
     } else {
         char piece[8192];
         for (;;) {
@@ -51,7 +52,7 @@ FileRead ReadRegularFile(const WideString& path,
                 continue;
             }
             if (got < 0) {
-                outcome = FileRead::ReadFailed;
+                outcome = Fail(kFileNotReadToItsEnd);
                 break;
             }
             if (got == 0 || !take(std::string_view(piece, static_cast<std::size_t>(got)))) {

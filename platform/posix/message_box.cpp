@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/message_box.h"
+#include "platform/observation.h"
 #include "platform/observer.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "platform/unicode.h"
 
 namespace platform {

@@ -7,7 +7,8 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/posix/system_message.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -26,8 +27,7 @@ void* RunStart(void* start) {
 
 }  // namespace
 
-bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
-                       ThreadHandle* thread, std::string* error) {
+Outcome<ThreadHandle> StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument) {
     pthread_attr_t attributes;
     int failure = pthread_attr_init(&attributes);
     if (failure == 0) {
@@ -45,16 +45,10 @@ bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
         }
         pthread_attr_destroy(&attributes);
         if (failure == 0) {
-            *thread = static_cast<ThreadHandle>(started);
-            return true;
+            return static_cast<ThreadHandle>(started);
         }
     }
-    if (error != nullptr) {
-        char text[128] = {};
-        // The GNU strerror_r returns its text, which may not be the buffer.
-        *error = strerror_r(failure, text, sizeof text);
-    }
-    return false;
+    return Fail(SystemMessage(failure));
 }
 
 void JoinThread(ThreadHandle thread) {

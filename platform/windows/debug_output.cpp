@@ -1,7 +1,8 @@
 #include <windows.h>
 
+#include "platform/debug_output.h"
+#include "platform/observation.h"
 #include "platform/observer.h"
-#include "platform/platform.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -26,29 +26,29 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
     return _wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYNO);
 }
 
-FileRead ReadRegularFile(const WideString& path,
-                         const std::function<bool(std::string_view)>& take) {
+Outcome<void> ReadRegularFile(const WideString& path,
+                              const std::function<bool(std::string_view)>& take) {
     // CreateFileW does not wait: a pipe without a free instance fails at once,
     // and a directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return FileRead::CannotOpen;
+        return Fail(kFileCannotBeOpened);
     }
     // Closed also when `take` throws.
     const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> closer(file, &CloseHandle);
     // A device (NUL, CON, COM1) or a pipe is not a disk file.
     BY_HANDLE_FILE_INFORMATION information{};
-    FileRead outcome = FileRead::Done;
+    Outcome<void> outcome;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        outcome = FileRead::NotARegularFile;
+        outcome = Fail(kFileIsNotRegular);
     } else {
         char piece[8192];
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file, piece, sizeof piece, &got, nullptr)) {
-                outcome = FileRead::ReadFailed;
+                outcome = Fail(kFileNotReadToItsEnd);
                 break;
             }
             if (got == 0 || !take(std::string_view(piece, got))) {

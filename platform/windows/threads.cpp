@@ -5,7 +5,8 @@
 #include <new>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/threads.h"
+#include "platform/windows/system_message.h"
 
 namespace platform {
 namespace {
@@ -22,31 +23,12 @@ unsigned __stdcall RunStart(void* start) {
     return 0;
 }
 
-std::string SystemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message =
-        length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
-}
-
 }  // namespace
 
-bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
-                       ThreadHandle* thread, std::string* error) {
+Outcome<ThreadHandle> StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument) {
     Start* start = new (std::nothrow) Start{body, argument};
     if (start == nullptr) {
-        if (error != nullptr) {
-            *error = SystemMessage(ERROR_NOT_ENOUGH_MEMORY);
-        }
-        return false;
+        return Fail(SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
     // A reservation, not a commitment: only the pages the thread touches are
     // committed, and the reservation is what a 32-bit process runs out of.
@@ -56,13 +38,9 @@ bool StartSystemThread(std::size_t stackBytes, ThreadBody body, void* argument,
     if (started == 0) {
         const DWORD code = GetLastError();
         delete start;
-        if (error != nullptr) {
-            *error = SystemMessage(code != 0 ? code : ERROR_NOT_ENOUGH_MEMORY);
-        }
-        return false;
+        return Fail(SystemMessage(code != 0 ? code : ERROR_NOT_ENOUGH_MEMORY));
     }
-    *thread = static_cast<ThreadHandle>(started);
-    return true;
+    return static_cast<ThreadHandle>(started);
 }
 
 void JoinThread(ThreadHandle thread) {

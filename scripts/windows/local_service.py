@@ -75,8 +75,11 @@ class LocalService:
             context = ssl._create_unverified_context()
         else:
             context = ssl.create_default_context(cafile=self.trusted) if self.trusted else None
+        # The service takes changes only as JSON, even without a body.
         request = urllib.request.Request(self.url + path, method=method,
-                                         data=b"" if method == "POST" else None)
+                                         data=b"" if method == "POST" else None,
+                                         headers={"Content-Type": "application/json"}
+                                         if method == "POST" else {})
         with urllib.request.urlopen(request, timeout=30, context=context) as answer:
             return answer.read().decode()
 

@@ -6,16 +6,14 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
 
 namespace Edif {
 
 // Reads the file at `path` into `bytes`. Done also when the file was longer
-// than the bytes read: ParseDocument then refuses them as too large.
-platform::FileRead ReadDocumentFile(const WideString& path, std::string* bytes);
-
-// Why a document file was not read, to follow its name: "is not a regular file".
-const char* DocumentFileFailure(platform::FileRead outcome);
+// than the bytes read: ParseDocument then refuses them as too large. A
+// failure's reason follows the file's name: "is not a regular file".
+platform::Outcome<void> ReadDocumentFile(const WideString& path, std::string* bytes);
 
 }  // namespace Edif

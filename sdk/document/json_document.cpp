@@ -61,9 +61,10 @@ bool IsWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Lines count from 1 on the line after the marker; characters count from 1 at
-// the start of their line, one per UTF-8 character (continuation bytes do not
-// count), so a position matches what a text editor shows.
+// Lines count from 1 on the line after the marker (for ParseJson, the first
+// line); characters count from 1 at the start of their line, one per UTF-8
+// character (continuation bytes do not count), so a position matches what a
+// text editor shows.
 struct Position {
     int line = 1;
     int column = 1;
@@ -544,10 +545,9 @@ bool PassesMarkerRule(const char* bytes, std::size_t count) {
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
-                                     char error[kErrorBufferSize]) {
+// `withMarker`: the text begins with the marker line, and lines count from
+// the one after it.
+std::unique_ptr<Value> Parse(const char* bytes, std::size_t count, char* error, bool withMarker) {
     char scratch[kErrorBufferSize];
     if (error == nullptr) {
         error = scratch;
@@ -561,11 +561,14 @@ std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
                          static_cast<unsigned>(kMaxDocumentBytes));
             return nullptr;
         }
-        if (!PassesMarkerRule(bytes, count)) {
-            WriteMessage(error, "JSON was not minified; does not start with //.");
-            return nullptr;
+        const char* body = bytes;
+        if (withMarker) {
+            if (!PassesMarkerRule(bytes, count)) {
+                WriteMessage(error, "JSON was not minified; does not start with //.");
+                return nullptr;
+            }
+            body = static_cast<const char*>(std::memchr(bytes + 2, '\n', count - 2)) + 1;
         }
-        const char* body = static_cast<const char*>(std::memchr(bytes + 2, '\n', count - 2)) + 1;
         Reader reader(body, bytes + count, error);
         std::unique_ptr<Node> root = reader.Run();
         if (root == nullptr && error[0] == '\0') {
@@ -578,6 +581,18 @@ std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
         WriteMessage(error, "Unknown error");
     }
     return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
+                                     char error[kErrorBufferSize]) {
+    return Parse(bytes, count, error, true);
+}
+
+std::unique_ptr<Value> ParseJson(const char* bytes, std::size_t count,
+                                 char error[kErrorBufferSize]) {
+    return Parse(bytes, count, error, false);
 }
 
 }  // namespace Edif::json

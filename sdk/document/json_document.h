@@ -45,4 +45,9 @@ constexpr std::size_t kMaxDocumentBytes = 8u << 20;
 std::unique_ptr<Value> ParseDocument(const char* bytes, std::size_t count,
                                      char error[kErrorBufferSize]);
 
+// One JSON value without the marker line, as the document's readable source is
+// written, with the same limits and messages; lines count from the first.
+std::unique_ptr<Value> ParseJson(const char* bytes, std::size_t count,
+                                 char error[kErrorBufferSize]);
+
 }  // namespace Edif::json

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "extension/url_encode.h"
-#include "platform/platform.h"
+#include "platform/debug_output.h"
+#include "platform/file_failure.h"
+#include "platform/files.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 #include "services/account/file_bytes.h"
 #include "services/requests.h"
@@ -14,16 +17,26 @@
 namespace {
 
 void ReportUnreadFile(const RequestDescription& request, const WideString& path,
-                      platform::FileRead outcome) {
+                      const std::string& reason) {
     const std::string utf8Path = platform::WideToUtf8(path);
     // One write, so that lines of two request threads cannot interleave.
     const std::string line = "Unable to open file: " + utf8Path + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+    if (!Edif::TraceLinesWanted()) {
+        return;
+    }
+    // A game usually names its file relative to the working directory, which
+    // is not always the folder the game's maker expects; say which it was.
+    const std::string folder = platform::FolderOfRelativePath(path);
+    const std::string relativeTo =
+        folder.empty() ? std::string() : " (relative to the folder \"" + folder + "\")";
+    const std::string why = platform::WhyFileIsNotReadable(path);
+    const std::string systemReason = why.empty() ? std::string() : ": " + why;
     Edif::DebugLog(Edif::kLogWarning,
-                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\" %s.\n",
+                   "KestroveGameAPI: action %d (%.*s) sent nothing: the file \"%s\"%s %s%s.\n",
                    request.action, static_cast<int>(request.name.size()), request.name.data(),
-                   utf8Path.c_str(), FileReadFailure(outcome));
+                   utf8Path.c_str(), relativeTo.c_str(), reason.c_str(), systemReason.c_str());
 }
 
 void ReportTooLongFile(const RequestDescription& request, const WideString& path) {
@@ -55,7 +68,7 @@ std::optional<WideString> ReadEncodedFileContent(const WideString& path,
                                                  const RequestDescription& request) {
     const FileBytes file = ReadFileStart(path, &NothingMoreCouldBeSent);
     if (!file.Read()) {
-        ReportUnreadFile(request, path, file.outcome);
+        ReportUnreadFile(request, path, file.outcome.reason());
         return std::nullopt;
     }
     std::optional<WideString> encoded = EncodeFileContent(file.bytes);
@@ -86,12 +99,16 @@ bool ReadFileContents(Extension&, const RequestDescription& request, ConfigSnaps
 // do, so it is written word for word; like every other action, they do it
 // from a thread of their own.
 void Extension::WriteUnusedFileActionNote(const WideChar*, const WideChar*) {
-    std::string whyNot;
-    if (!StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); }, &whyNot)) {
+    const auto unwritten = [](const std::string& reason) {
         Edif::DebugLog(Edif::kLogWarning,
                        "KestroveGameAPI: the note of actions 30 and 33 was not written: its "
                        "thread could not start (%s).\n",
-                       whyNot.c_str());
+                       reason.c_str());
+    };
+    const platform::Outcome<void> started =
+        StartThread([] { platform::DebugOutput(WIDE("I dont wanna code this :D")); }, unwritten);
+    if (!started) {
+        unwritten(started.reason());
     }
 }
 

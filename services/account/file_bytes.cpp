@@ -9,17 +9,3 @@ FileBytes ReadFileStart(const WideString& path,
     });
     return file;
 }
-
-const char* FileReadFailure(platform::FileRead outcome) {
-    switch (outcome) {
-        case platform::FileRead::Done:
-            return "was read";
-        case platform::FileRead::CannotOpen:
-            return "cannot be opened";
-        case platform::FileRead::NotARegularFile:
-            return "is not a regular file";
-        case platform::FileRead::ReadFailed:
-            return "could not be read to its end";
-    }
-    return "cannot be read";
-}

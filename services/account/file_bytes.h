@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 struct FileBytes {
-    platform::FileRead outcome = platform::FileRead::CannotOpen;
-    std::string bytes;  // what was read; the whole file only when `outcome` is Done
-    bool Read() const { return outcome == platform::FileRead::Done; }
+    // Why the file was not read, in words that follow "the file PATH".
+    platform::Outcome<void> outcome = platform::Fail(platform::kFileCannotBeOpened);
+    std::string bytes;  // what was read; the whole file only when `outcome` is ok
+    bool Read() const { return outcome.ok(); }
 };
 
 // Reads the regular file at `path` in binary mode from its start until its end,
@@ -23,6 +24,3 @@ struct FileBytes {
 FileBytes ReadFileStart(
     const WideString& path,
     const std::function<bool(std::string_view piece, std::size_t total)>& enough);
-
-// What a reason for a file that was not read reads like in a trace line.
-const char* FileReadFailure(platform::FileRead outcome);

@@ -3,7 +3,7 @@
 
 #include "extension/query.h"
 #include "extension/url_encode.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/account/credentials_file.h"
 #include "services/requests.h"
 

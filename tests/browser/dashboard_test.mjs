@@ -3,7 +3,10 @@
 // examples/demo.game through the module, one request comes signed for
 // localhost instead of 127.0.0.1, and the page must show every request with
 // its verdict, the hint for the bad signature, the demo's scores, data and
-// trophies, and queue a fault that the next request then meets.
+// trophies, and queue a fault that the next request then meets. A page of
+// another origin (another loopback port) must not reset the store or queue
+// faults, and a page whose name resolves to this machine (DNS rebinding) must
+// not read the store.
 //
 //   node dashboard_test.mjs devserver=PATH host=PATH module=PATH seed=PATH \
 //        game=PATH port=N artefacts=DIR
@@ -23,6 +26,7 @@ const CHROMIUM = process.env.KESTROVE_CHROMIUM || "/usr/bin/chromium";
 const DEMO_KEY = "demo-private-key";
 const DEMO_TOKEN = "alice-token";
 const DEMO_ANSWERS = 19;
+const REBOUND_NAME = "rebound.attacker.example";
 
 function skip(why) {
   console.log(`dashboard browser test skipped: ${why}`);
@@ -74,6 +78,36 @@ function get(target, host = `127.0.0.1:${port}`) {
   });
 }
 
+// A page of another origin that tries what a hostile site would: a form and
+// requests that need no leave of the server (text/plain, no-cors), and a
+// JSON request that does. Served on a port of its own; resolves to its server.
+function hostilePage(target) {
+  return `<!doctype html><html><body>
+<form id="reset" method="POST" action="${target}/_dev/reset" target="sink">
+  <input name="a" value="b"></form>
+<iframe name="sink"></iframe>
+<script>
+  const plain = {mode: "no-cors", headers: {"Content-Type": "text/plain"}};
+  const fault = JSON.stringify({count: 1000, close: true});
+  window.attempts = Promise.allSettled([
+    fetch("${target}/_dev/reset", {...plain, method: "POST", body: "{}"}),
+    fetch("${target}/_dev/faults", {...plain, method: "POST", body: fault}),
+    fetch("${target}/_dev/clock", {...plain, method: "POST", body: '{"offset_seconds": 86400}'}),
+    fetch("${target}/_dev/faults", {method: "POST", body: fault,
+      headers: {"Content-Type": "application/json"}}),
+  ]).then((results) => results.map((result) => result.status));
+  document.getElementById("reset").submit();
+</script></body></html>`;
+}
+
+function serveHostilePage() {
+  const hostile = http.createServer((request, response) => {
+    response.writeHead(200, {"Content-Type": "text/html"});
+    response.end(hostilePage(base));
+  });
+  return new Promise((resolve) => hostile.listen(0, "127.0.0.1", () => resolve(hostile)));
+}
+
 function startServer() {
   // Started beside the seed, which the page then names as a developer would give it.
   const server = spawn(options.devserver, ["--memory", "--seed", path.basename(options.seed),
@@ -102,6 +136,7 @@ function startServer() {
 const started = Date.now();
 const scratch = mkdtempSync(path.join(tmpdir(), "kestrove-browser-"));
 let server = null;
+let hostile = null;
 let context = null;
 let page = null;
 let checks = 0;
@@ -133,13 +168,19 @@ try {
     executablePath: CHROMIUM,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      // A name of another site that resolves to this machine, as DNS rebinding makes it.
+      `--host-resolver-rules=MAP ${REBOUND_NAME} 127.0.0.1`],
     viewport: {width: 1500, height: 1100},
   });
   page = context.pages()[0] || await context.newPage();
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.message));
   await page.goto(`${base}/_dev/`);
+
+  // Only this machine reaches a server on 127.0.0.1: no warning.
+  await page.locator("#version").filter({hasText: /\d/}).waitFor();
+  check(await page.locator("#exposure-warning").isHidden(), "no exposure warning on loopback");
 
   // Every request, with its verdict.
   const rows = page.locator("#requests tr.request");
@@ -211,6 +252,222 @@ try {
   check((await faultRow.locator("td.answer").textContent()).includes("HTTP 503"),
       "the page shows the faulted request");
 
+  // A page of another origin: nothing changes, and the console says why.
+  hostile = await serveHostilePage();
+  // The store as it stands, but for the time it was read at.
+  const storeNow = async () => ({...JSON.parse((await get("/_dev/store")).body), now: 0});
+  const before = await storeNow();
+  const requestsBefore = JSON.parse((await get("/_dev/requests")).body).requests.length;
+  const attacker = await context.newPage();
+  await attacker.goto(`http://127.0.0.1:${hostile.address().port}/`);
+  await attacker.evaluate(() => window.attempts);
+  await attacker.waitForFunction(() => {
+    try {
+      return window.frames.sink.location.href !== "about:blank";
+    } catch {
+      return true;  // the answer of another origin came into the frame
+    }
+  });
+  check(JSON.parse((await get("/_dev/faults")).body).pending === 0,
+      "a page of another origin queued no faults");
+  check(JSON.parse((await get("/_dev/clock")).body).offset_seconds === 0,
+      "a page of another origin did not move the clock");
+  const after = await storeNow();
+  check(JSON.stringify(after) === JSON.stringify(before), "a page of another origin changed nothing");
+  check(JSON.parse((await get("/_dev/requests")).body).requests.length === requestsBefore,
+      "a page of another origin did not reset the store and its log");
+  check(server.output.includes("refused POST /_dev/reset (HTTP 403)") &&
+      server.output.includes("refused POST /_dev/faults (HTTP 403)"),
+      "the console says what it refused");
+
+  // A page of another name that resolves to this machine cannot read the store.
+  const rebound = await attacker.goto(`http://${REBOUND_NAME}:${port}/_dev/store`);
+  check(rebound.status() === 403, `a page of ${REBOUND_NAME} cannot read the store`);
+  const reboundText = await rebound.text();
+  check(!reboundText.includes(DEMO_KEY) && !reboundText.includes(DEMO_TOKEN),
+      "the refusal holds no key or token");
+  const foreignHost = await get("/_dev/store", `${REBOUND_NAME}:${port}`);
+  check(foreignHost.status === 403 && !foreignHost.body.includes(DEMO_KEY),
+      "a request with a foreign Host cannot read the store");
+  await attacker.close();
+
+  // --- reading the list ------------------------------------------------------------------
+  const signed = (target) => `${target}&signature=${md5(`${base}${target}${DEMO_KEY}`)}`;
+  const newestNumber = () => page.evaluate(() =>
+    Number(document.querySelector("#requests tr.request")?.dataset.number || 0));
+  const waitForRow = (number) => page.waitForFunction((wanted) =>
+    document.querySelector(`#requests tr.request[data-number="${wanted}"]`), number);
+  const lastLogged = async () => JSON.parse((await get("/_dev/requests")).body).last;
+  // Waits until the page has read the store `times` more times.
+  const storeReads = async (times) => {
+    const now = await page.evaluate(() => Number(document.body.dataset.storeReads || 0));
+    await page.waitForFunction((wanted) =>
+      Number(document.body.dataset.storeReads || 0) >= wanted, now + times);
+  };
+
+  // Long arguments at 1400 px: the list has the room, and breaks between pieces only.
+  await page.setViewportSize({width: 1400, height: 1000});
+  const wrapTarget = "/api/game/v1_2/data-store/set/?game_id=1&key=wrap_check" +
+      "&data=hello%20world%201-2%20it's%20420000000000%20and%20a%20longer%20text%20than%20fits";
+  assert.equal(JSON.parse((await get(signed(wrapTarget))).body).response.success, "true");
+  const controlTarget = "/api/game/v1_2/data-store/set/?game_id=1&key=control&data=a%0Ab%09c%01d";
+  assert.equal(JSON.parse((await get(signed(controlTarget))).body).response.success, "true");
+  const wrapNumber = (await lastLogged()) - 1;
+  await waitForRow(wrapNumber + 1);
+  const wholeLines = await page.evaluate((number) => {
+    const cell = document.querySelector(
+        `#requests tr.request[data-number="${number}"] td.arguments`);
+    // The lines a run of text covers, by the tops of its boxes.
+    const lines = (word) => {
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(word);
+        if (at >= 0) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + word.length);
+          return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+        }
+      }
+      return -1;
+    };
+    return {number: lines("420000000000"), world: lines("world"), hyphened: lines("1-2"),
+      cellWidth: cell.getBoundingClientRect().width};
+  }, wrapNumber);
+  check(wholeLines.number === 1, `a number is kept on one line (${wholeLines.number})`);
+  check(wholeLines.world === 1 && wholeLines.hyphened === 1,
+      `words are kept on one line (${wholeLines.world}, ${wholeLines.hyphened})`);
+  check(wholeLines.cellWidth > 200, `the arguments have room (${wholeLines.cellWidth} px)`);
+
+  // Control characters are shown as escapes.
+  const controlRow = page.locator(`#requests tr.request[data-number="${wrapNumber + 1}"]`);
+  check((await controlRow.locator("td.arguments").textContent()).includes("data=a\\x0ab\\x09c\\x01d"),
+      "control characters are shown escaped");
+
+  // Keyboard: a row takes the focus and Enter opens its details.
+  await controlRow.focus();
+  check(await controlRow.evaluate((row) => document.activeElement === row), "a row takes the focus");
+  await page.keyboard.press("Enter");
+  const controlDetails = page.locator(`#requests tr.details[data-number="${wrapNumber + 1}"]`);
+  await controlDetails.waitFor();
+  check(await controlRow.getAttribute("aria-expanded") === "true", "Enter opens the details");
+  await page.keyboard.press("Enter");
+  await controlDetails.waitFor({state: "detached"});
+  await page.keyboard.press("Tab");
+  check(await page.evaluate((number) => document.activeElement.dataset.number === String(number),
+      wrapNumber), "Tab moves to the next row");
+
+  // Copy as URL and as curl, with the shell's quoting of the single quote.
+  const wrapRow = page.locator(`#requests tr.request[data-number="${wrapNumber}"]`);
+  await wrapRow.click();
+  const wrapDetails = page.locator(`#requests tr.details[data-number="${wrapNumber}"]`);
+  await wrapDetails.waitFor();
+  const wrapUrl = `${base}${signed(wrapTarget)}`;
+  check(await wrapDetails.locator('button[data-copy="URL"]').getAttribute("data-text") === wrapUrl,
+      "the request is copied as its URL");
+  check(await wrapDetails.locator('button[data-copy="curl"]').getAttribute("data-text") ===
+      `curl '${wrapUrl.replace("'", "'\\''")}'`, "the request is copied as a curl command");
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], {origin: base});
+  await wrapDetails.locator('button[data-copy="URL"]').click();
+  await wrapDetails.locator('button[data-copy="URL"]', {hasText: "Copied"}).waitFor();
+  check(await page.evaluate(() => navigator.clipboard.readText()) === wrapUrl,
+      "the clipboard holds the URL");
+  await wrapRow.click();
+
+  // Filters.
+  const visibleResources = () => page.locator("#requests tr.request:visible td.resource")
+      .allTextContents();
+  await page.selectOption("#filter-resource", "scores/add");
+  const scoreRows = await visibleResources();
+  check(scoreRows.length >= 1 && scoreRows.every((resource) => resource === "scores/add"),
+      `the resource filter shows that resource only (${scoreRows.join(", ")})`);
+  await page.selectOption("#filter-resource", "");
+  await page.selectOption("#filter-player", "Alice");
+  const playerRows = await page.locator("#requests tr.request:visible td.player").allTextContents();
+  check(playerRows.length > 0 && playerRows.every((player) => player === "Alice"),
+      "the player filter shows that player only");
+  await page.selectOption("#filter-player", "");
+  await page.check("#filter-refused");
+  const refusedRows = page.locator("#requests tr.request:visible");
+  check(await refusedRows.count() >= 1 && await page.locator(
+      '#requests tr.request:visible[data-signature="invalid"]').count() === 1 &&
+      (await refusedRows.locator("td.answer").allTextContents())
+          .every((text) => text.includes("refused")), "refused only shows the refused requests");
+  await page.uncheck("#filter-refused");
+  check(await page.locator("#requests tr.request:visible").count() ===
+      await page.locator("#requests tr.request").count(), "without a filter every request shows");
+
+  // Pause: the list stays as it is until it is resumed.
+  await page.click("#pause");
+  const beforePause = await newestNumber();
+  assert.equal((await get(signed("/api/game/v1_2/time/?game_id=1"))).status, 200);
+  await storeReads(2);
+  check(await newestNumber() === beforePause, "a paused list takes no new request");
+  await page.click("#pause");
+  await waitForRow(beforePause + 1);
+  check(await newestNumber() === beforePause + 1, "a resumed list catches up");
+
+  // A text selected in the store survives the store's redraws.
+  const coins = page.locator('#data tr[data-key="coins"] td.value');
+  await coins.selectText();
+  await storeReads(2);
+  check(await page.evaluate(() => {
+    const selection = document.getSelection();
+    return selection.toString() === "275" && selection.anchorNode.isConnected;
+  }), "a selection in the store is kept across its refreshes");
+  await page.evaluate(() => document.getSelection().removeAllRanges());
+
+  // Open sessions follow the service's clock, and the offset field follows the offset.
+  assert.equal(JSON.parse((await get(signed(
+      `/api/game/v1_2/sessions/open/?game_id=1&username=Alice&user_token=${DEMO_TOKEN}`)))
+      .body).response.success, "true");
+  await page.locator("#sessions td.expires").first().waitFor();
+  check(await page.locator("#sessions tbody tr", {hasText: "Alice"}).count() === 1,
+      "the open session is listed");
+  await page.click('#clock-form button[data-shift="86400"]');
+  await page.locator("#sessions td.empty").waitFor();
+  check(await page.locator("#sessions td.expires").count() === 0,
+      "a session the service's clock has ended is not listed");
+  check(await page.inputValue("#clock-seconds") === "86400", "the offset field shows the offset");
+  await page.click("#clock-form button[data-offset]");
+  await page.waitForFunction(() => document.getElementById("clock-seconds").value === "0");
+
+  // The page at two widths, with the list full, for people to look at.
+  for (const width of [1400, 800]) {
+    await page.setViewportSize({width, height: 1000});
+    await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
+      fullPage: true});
+  }
+
+  await page.setViewportSize({width: 1400, height: 1000});
+
+  // Clear the list: the requests go, the store stays.
+  await page.click("#clear-requests");
+  await page.locator("#no-requests").waitFor();
+  check(await page.locator("#requests tr.request").count() === 0, "the list is cleared");
+  check(JSON.parse((await get("/_dev/requests")).body).requests.length === 0,
+      "the server's log is cleared");
+  await storeReads(1);
+  check((await coins.textContent()) === "275", "clearing the list keeps the store");
+  assert.equal((await get(signed("/api/game/v1_2/time/?game_id=1"))).status, 200);
+  await page.locator("#requests tr.request").first().waitFor();
+  check(await page.locator("#requests tr.request").count() === 1, "new requests show after a clear");
+
+  // An unreachable server: the badge stays in view and the page says its data is stale.
+  await page.route("**/_dev/**", (route) => route.abort());
+  await page.locator("#connection.lost").waitFor();
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  const badge = await page.locator("#connection").boundingBox();
+  check(badge && badge.y >= 0 && badge.y < 100, "the badge stays in view");
+  check(await page.evaluate(() => document.body.classList.contains("stale")),
+      "the page marks its data as stale");
+  await page.screenshot({path: path.join(options.artefacts, "dashboard-stale.png")});
+  await page.unroute("**/_dev/**");
+  await page.locator("#connection.live").waitFor();
+  check(!await page.evaluate(() => document.body.classList.contains("stale")),
+      "the stale mark goes when the server answers again");
+  await page.evaluate(() => window.scrollTo(0, 0));
+
   check(pageErrors.length === 0, `the page ran without errors: ${pageErrors.join("; ")}`);
   check(server.output.includes("#1 users/auth player Alice, signature valid -> success"),
       "the console shows the requests");
@@ -232,6 +489,9 @@ try {
 } finally {
   if (context) {
     await context.close().catch(() => {});
+  }
+  if (hostile) {
+    hostile.close();
   }
   if (server && server.exitCode === null) {
     server.kill("SIGTERM");

@@ -57,6 +57,19 @@ TEST_F(DevServerTest, ResetRestoresTheSeedAndForgetsEverythingElse) {
     EXPECT_EQ(Call("scores", "&limit=100").Response()["scores"].size(), 5u);
 }
 
+TEST_F(DevServerTest, ClearingTheRequestLogKeepsTheStore) {
+    ASSERT_EQ(Call("data-store/set", "&key=greeting&data=kept").Success(), "true");
+    ASSERT_EQ(Requests().size(), 1u);
+    const std::uint64_t clearedBefore = Client().Get("/_dev/requests").json["cleared_at"];
+
+    const Answer cleared = Client().Post("/_dev/requests/clear", "");
+    ASSERT_EQ(cleared.status, 200);
+    EXPECT_EQ(Requests().size(), 0u);
+    EXPECT_GT(Client().Get("/_dev/requests").json["cleared_at"].get<std::uint64_t>(),
+              clearedBefore);
+    EXPECT_EQ(Stored("greeting"), "kept");
+}
+
 TEST_F(DevServerTest, ClockOffsetMovesTheServicesTime) {
     const std::int64_t before = Call("time", "").Response()["timestamp"];
     const Answer set = Client().Post("/_dev/clock", R"({"offset_seconds": 259200})");

@@ -59,10 +59,12 @@ TEST_P(DevserverMisuse, IsAnsweredWithWhatTheEndpointExpects) {
 INSTANTIATE_TEST_SUITE_P(Endpoints, DevserverMisuse, ::testing::ValuesIn(kMisuses),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A POST without any body at all (no Content-Length), as `curl -X POST` sends it.
+// A POST without any body at all (no Content-Length), as
+// `curl -X POST -H "Content-Type: application/json"` sends it.
 std::string PostWithoutBody(const char* path) {
     return std::string("POST ") + path +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+           "Connection: close\r\n\r\n";
 }
 
 TEST_F(DevServerTest, PostsWithoutABodyAreUnderstood) {

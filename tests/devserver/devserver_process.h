@@ -25,6 +25,7 @@ public:
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // "kestrove-devserver listening on http://127.0.0.1:PORT", maybe followed by a note.
     const std::string& AddressLine() const { return addressLine_; }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -32,5 +32,19 @@ TEST(DevserverBodyPlan, RefusesBodiesOverOneGibibyte) {
     EXPECT_NO_THROW(BodyPlan({{"x", std::uint64_t{1} << 30}}));
 }
 
+// Each queued fault holds its parsed form and its description: the queue is
+// bounded, so that a page or a script cannot fill the memory with them.
+TEST(DevserverFaultQueue, HoldsABoundedNumberOfFaults) {
+    const nlohmann::json one = {{"status", 503}};
+    EXPECT_THROW(ParseFaults(nlohmann::json::array_t(kMostQueuedFaults + 1, one)), FaultError);
+
+    FaultQueue queue;
+    queue.Add(ParseFaults(nlohmann::json::array_t(kMostQueuedFaults - 1, one)));
+    queue.Add(ParseFaults(one));
+    EXPECT_THROW(queue.Add(ParseFaults(one)), FaultError);
+    ASSERT_TRUE(queue.TakeNext().has_value());
+    EXPECT_NO_THROW(queue.Add(ParseFaults(one)));
+}
+
 }  // namespace
 }  // namespace kestrove::devserver

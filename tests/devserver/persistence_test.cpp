@@ -4,10 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/devserver/devserver_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace devserver_test {
 namespace {
@@ -93,6 +98,104 @@ TEST_F(DevserverPersistence, AFaultySeedStopsTheStartAndStoresNothing) {
     Start({"--db", database_, "--seed", TestSeedPath()});
     EXPECT_EQ(Stored("counter"), "10");
 }
+
+}  // namespace
+}  // namespace devserver_test
+
+namespace devserver_test {
+namespace {
+
+// Two servers on one file fail each other's writes: the second is refused at
+// start, and the first goes on answering.
+TEST_F(DevserverPersistence, ASecondServerOnTheSameStoreIsRefused) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    const test_support::ProgramRun second =
+        RunDevServerToEnd({"--db", database_, "--port", "0"}, std::chrono::seconds(10));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("another kestrove-devserver holds the store " + database_),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(Call("data-store/set", "&key=first&data=still+serving").Success(), "true");
+
+    // Once the first has ended, the store is free again.
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+    Start({"--db", database_});
+    EXPECT_EQ(Stored("first"), "still serving");
+}
+
+TEST_F(DevserverPersistence, ConcurrentWritesToAFileStoreAllSucceed) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    constexpr int kWriters = 20;
+    constexpr int kWritesEach = 10;
+    std::atomic<int> succeeded = 0;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            SignedClient client(Server().Port(), "test-key", Server().BaseUrl());
+            for (int write = 0; write < kWritesEach; ++write) {
+                const std::string key = "w" + std::to_string(writer) + "-" + std::to_string(write);
+                if (client.Call("data-store/set", "&key=" + key + "&data=" + key).Success() ==
+                    "true") {
+                    ++succeeded;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(succeeded, kWriters * kWritesEach);
+    const Answer keys = Call("data-store/get-keys", "&pattern=w*");
+    ASSERT_EQ(keys.Success(), "true") << keys.body;
+    EXPECT_EQ(keys.Response()["keys"].size(), std::size_t{kWriters * kWritesEach});
+}
+
+// A store that cannot be written is refused at start with the reason, not at
+// the first request that writes. Root writes anything, so the server then
+// runs as nobody.
+struct ReadOnlyCase {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+};
+
+void PrintTo(const ReadOnlyCase& store, std::ostream* out) {
+    *out << store.name;
+}
+
+class DevserverReadOnlyStore : public DevserverPersistence,
+                               public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(DevserverReadOnlyStore, IsRefusedAtStart) {
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    ASSERT_EQ(Server().Stop(SIGTERM), 0);
+    std::ofstream(database_ + ".lock").close();
+    std::filesystem::permissions(database_ + ".lock", std::filesystem::perms::all);
+    ASSERT_EQ(chmod(database_.c_str(), GetParam().fileMode), 0);
+    ASSERT_EQ(chmod(directory_.c_str(), GetParam().folderMode), 0);
+
+    std::vector<std::string> line;
+    if (geteuid() == 0) {
+        line = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        if (access(line[0].c_str(), X_OK) != 0) {
+            GTEST_SKIP() << "running as root without setpriv to run the server as another user";
+        }
+    }
+    line.insert(line.end(), {DevServerBinary(), "--db", database_, "--port", "0"});
+    const test_support::ProgramRun run =
+        test_support::RunProgram(line, {}, std::chrono::seconds(10));
+    chmod(directory_.c_str(), 0700);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("the store " + database_ + " cannot be written"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DevserverReadOnlyStore,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFile", 0777, 0444},
+                                           ReadOnlyCase{"ReadOnlyFolder", 0555, 0666}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace devserver_test

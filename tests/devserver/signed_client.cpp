@@ -99,7 +99,8 @@ Answer SignedClient::Send(const std::string& method, const std::string& path,
     for (const auto& [name, value] : fields) {
         request.set_header(name, value);
     }
-    if (!body.empty() && !request.has_header("Content-Type")) {
+    // The developer endpoints take changes only as JSON, with or without a body.
+    if (method != "GET" && method != "HEAD" && !request.has_header("Content-Type")) {
         request.set_header("Content-Type", "application/json");
     }
     return SendOnce(port_, readTimeout_, request);

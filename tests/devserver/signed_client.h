@@ -43,8 +43,8 @@ public:
     // GETs `target` exactly as given.
     Answer Get(const std::string& target, const HeaderFields& fields = {});
     Answer Post(const std::string& path, const std::string& body);
-    // Any method; an empty body goes out as "Content-Length: 0" where the method has one. A
-    // body is sent as JSON unless `fields` name another Content-Type.
+    // Any method; an empty body goes out as "Content-Length: 0" where the method has one. Any
+    // method but GET and HEAD says "Content-Type: application/json" unless `fields` name another.
     Answer Send(const std::string& method, const std::string& path, const std::string& body = "",
                 const HeaderFields& fields = {});
     // Sends `request` as raw bytes on a connection of its own and returns

@@ -224,6 +224,7 @@ TEST(CommandLine, AMistakeIsAUsageErrorOnStandardError) {
         {},
         {"--bogus", script},
         {"--format", "xml", script},
+        {"--trace=some", script},
         {script, "--module"},
         {"check-document"},
     };

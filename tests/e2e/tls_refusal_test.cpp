@@ -31,13 +31,19 @@ struct RefusalCase {
     const char* reason;  // in the trace line
 };
 
-class TlsRefusal : public testing::TestWithParam<RefusalCase> {};
+struct RefusedGame {
+    test_support::ProgramRun run;
+    std::size_t requestsReceived = 0;
+};
 
-TEST_P(TlsRefusal, IsAFailedExchangeAndNothingElse) {
-    const RefusalCase& refusal = GetParam();
+// Plays a game that reads the server's clock, and the answer's kind, verdict
+// and body, against a loopback server with a certificate for `host` of `kind`,
+// with kestrove-host's `options`.
+RefusedGame PlayClockGame(const char* host, TestCertificates::Kind kind,
+                          const std::vector<std::string>& options) {
     TestCertificates pki;
     setenv("SSL_CERT_FILE", pki.AuthorityFile().c_str(), 1);
-    const test_support::ServerCertificate certificate = pki.Issue(refusal.host, refusal.kind);
+    const test_support::ServerCertificate certificate = pki.Issue(host, kind);
     test_support::LoopbackServer server(
         {KESTROVE_TEST_PORT, certificate.certificate, certificate.key});
 
@@ -54,9 +60,21 @@ action 37
 wait 30
 frame 30
 )");
-    const test_support::ProgramRun run = test_support::RunProgram(
-        {KESTROVE_HOST_PROGRAM, "--module", KESTROVE_E2E_TLS_MODULE_PATH, "--trace", script},
-        folder.path());
+    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module",
+                                     KESTROVE_E2E_TLS_MODULE_PATH};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(script);
+    RefusedGame game{test_support::RunProgram(args, folder.path())};
+    game.requestsReceived = server.RequestCount();
+    return game;
+}
+
+class TlsRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TlsRefusal, IsAFailedExchangeAndNothingElse) {
+    const RefusalCase& refusal = GetParam();
+    const RefusedGame game = PlayClockGame(refusal.host, refusal.kind, {"--trace"});
+    const test_support::ProgramRun& run = game.run;
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     std::vector<std::string> reasons;
@@ -89,7 +107,7 @@ frame 30
               std::string::npos)
         << reasons[0];
     EXPECT_NE(reasons[0].find(refusal.reason), std::string::npos) << reasons[0];
-    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(game.requestsReceived, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"SelfSignedAndUntrusted", "localhost",
                                 TestCertificates::Kind::SelfSigned, "self-signed certificate"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// The readable form says why without being asked for trace lines, and
+// leaves out the start and end of every call.
+TEST(TlsRefusalReadable, SaysWhyWithoutTrace) {
+    const RefusedGame game =
+        PlayClockGame("localhost", TestCertificates::Kind::Expired, {"--format", "readable"});
+    ASSERT_EQ(game.run.status, 0) << game.run.out << game.run.err;
+    EXPECT_NE(game.run.out.find("    warning: KestroveGameAPI: the Time request got no answer: "
+                                "the server's certificate was refused"),
+              std::string::npos)
+        << game.run.out;
+    EXPECT_EQ(game.run.out.find("trace: "), std::string::npos) << game.run.out;
+    EXPECT_EQ(game.requestsReceived, 0u);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -12,9 +12,10 @@
 
 #include "extension/base_url.h"
 #include "extension/compose.h"
-#include "platform/platform.h"
+#include "platform/threads.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/watchdog.h"
 
@@ -229,33 +230,25 @@ TEST_F(DeliveryTest, AnEventThatDestroysTheObjectEndsTheDelivery) {
 // A request whose thread cannot start is not lost: its condition comes at the
 // next frame without an answer, and a trace line says why.
 TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
-    static std::mutex linesMutex;
-    static std::vector<std::string> lines;
-    lines.clear();
-    platform::SetObserver([](int kind, const WideChar* first, const WideChar*) {
-        if (kind == static_cast<int>(platform::Observed::TraceLine)) {
-            std::lock_guard lock(linesMutex);
-            lines.push_back(Utf8(first));
-        }
+    platform::SetThreadStarter([](std::size_t, platform::ThreadBody, void*) {
+        return platform::Outcome<platform::ThreadHandle>(platform::Fail("no room for its stack"));
     });
-    platform::SetThreadStarter(
-        [](std::size_t, platform::ThreadBody, void*, platform::ThreadHandle*, std::string* error) {
-            *error = "no room for its stack";
-            return false;
-        });
     HostedExtension hosted;
     std::vector<std::string> success;
     hosted.runtime.AddEvent(29, [&] { success.push_back(Utf8(hosted.ext->GetSuccess())); });
-    StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+    std::vector<std::string> lines;
+    {
+        const core_test::TraceLines trace;
+        StartNumberedRequest(*hosted.ext, 1, RequestType::Friends, 29);
+        lines = trace.Written();
+    }
     platform::SetThreadStarter(nullptr);
-    platform::SetObserver(nullptr);
 
     EXPECT_EQ(hosted.ext->ThreadCount(), 0u);
     hosted.Frame();
     EXPECT_EQ(success, std::vector<std::string>{""});
     EXPECT_EQ(Utf8(hosted.ext->GetRequestTypeName()), "Friends");
     EXPECT_EQ(server.RequestCount(), 0u);
-    std::lock_guard lock(linesMutex);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("its thread could not start (no room for its stack)"),
               std::string::npos)
@@ -265,11 +258,11 @@ TEST_F(DeliveryTest, ARequestWhoseThreadCannotStartStillEnds) {
 // Request threads reserve a small stack of their own, not the system's default.
 TEST_F(DeliveryTest, RequestThreadsAskForASmallStack) {
     static std::atomic<std::size_t> asked{0};
-    platform::SetThreadStarter([](std::size_t stackBytes, platform::ThreadBody body, void* argument,
-                                  platform::ThreadHandle* thread, std::string* error) {
-        asked = stackBytes;
-        return platform::StartSystemThread(stackBytes, body, argument, thread, error);
-    });
+    platform::SetThreadStarter(
+        [](std::size_t stackBytes, platform::ThreadBody body, void* argument) {
+            asked = stackBytes;
+            return platform::StartSystemThread(stackBytes, body, argument);
+        });
     HostedExtension hosted;
     StartNumberedRequest(*hosted.ext, 1);
     platform::SetThreadStarter(nullptr);
@@ -291,13 +284,15 @@ TEST_F(DeliveryTest, QueuedAnswersAreDiscardedAtDestruction) {
     EXPECT_TRUE(hosted.runtime.generated().empty());
 }
 
-TEST_F(DeliveryTest, FinishedThreadsAreReaped) {
+// The threads of finished requests wait a while for more, then end and are
+// joined, so that a long game does not accumulate them.
+TEST_F(DeliveryTest, FinishedThreadsAreJoinedAfterAWhile) {
     HostedExtension hosted;
     for (int n = 1; n <= 5; ++n)
         StartNumberedRequest(*hosted.ext, n);
-    EXPECT_EQ(hosted.ext->ThreadCount(), 5u);
-    ASSERT_TRUE(hosted.RunFramesUntil(
-        [&] { return hosted.GeneratedCount(30) == 5 && hosted.ext->ThreadCount() == 0; }));
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.GeneratedCount(30) == 5; }));
+    EXPECT_GE(hosted.ext->ThreadCount(), 1u);
+    ASSERT_TRUE(hosted.RunFramesUntil([&] { return hosted.ext->ThreadCount() == 0; }));
 }
 
 // Conditions 0 to 30 report true after generating 31; 31 reports true.

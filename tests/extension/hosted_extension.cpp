@@ -4,7 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 #include "sdk/document/json_document.h"
 #include "tools/host/edit_data.h"
 
@@ -24,13 +25,13 @@ WideString Wide(std::string_view utf8) {
 
 std::unique_ptr<ApiResponse> AnswerWithBody(RequestType type, std::string body) {
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result.reply = HttpReply{200, {}, std::move(body)};
+    answer->result = HttpReply{200, {}, std::move(body)};
     return answer;
 }
 
 std::unique_ptr<ApiResponse> AnswerWithoutResponse(RequestType type) {
     auto answer = std::make_unique<ApiResponse>(type);
-    answer->result.error = "Could not establish connection";
+    answer->result = platform::Fail("Could not establish connection");
     return answer;
 }
 

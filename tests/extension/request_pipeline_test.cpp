@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "extension/base_url.h"
 #include "extension/extension.h"
@@ -9,7 +10,15 @@
 #include "md5/md5.h"
 #include "tests/extension/hosted_extension.h"
 #include "tests/extension/numbered_requests.h"
+#include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include "tests/support/no_descriptor_left.h"
+#endif
 
 namespace {
 
@@ -172,5 +181,67 @@ TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
     EXPECT_EQ(answer->Body(), nullptr);
     EXPECT_EQ(answer->Parsed(), nullptr);
 }
+
+// A request that got no answer names the address it tried, port and all, so
+// that a wrong base URL shows in the line that says why.
+TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
+    const std::string plainServer = server.BaseUrl().substr(std::string("http://").size());
+    const struct {
+        std::string baseUrl;
+        std::string why;    // the start of the reason
+        std::string tried;  // what the line ends with
+    } cases[] = {
+        {"http://127.0.0.1:1", "could not connect to the server", "at http://127.0.0.1:1"},
+        {"http://nowhere.invalid:8080", "could not connect to the server",
+         "at http://nowhere.invalid:8080"},
+        {"http://nowhere.invalid", "could not connect to the server",
+         "at http://nowhere.invalid:80"},
+#ifdef _WIN32
+        {"https://" + plainServer, "", "at https://" + plainServer},
+#else
+        {"https://" + plainServer, "the secure connection could not be made (SSLConnection)",
+         "at https://" + plainServer},
+#endif
+    };
+    HostedExtension hosted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baseUrl);
+        const core_test::TraceLines trace;
+        hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id=1"), RequestType::Time,
+                                ConfigWith(c.baseUrl.c_str(), "1", ""));
+        const std::vector<std::string> lines = trace.Written();
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        const std::string start = "KestroveGameAPI: the Time request got no answer: " + c.why;
+        EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(") " + c.tried + "\n")) << lines[0];
+    }
+}
+
+#ifndef _WIN32
+
+// A request that gets no socket says the system's reason where the game's
+// author can see it.
+TEST_F(SendRequestTest, NoDescriptorForItsSocketIsSaidInItsTraceLine) {
+    HostedExtension hosted;
+    const ConfigSnapshot config = hosted.ext->Config();
+    std::vector<std::string> lines;
+    {
+        const core_test::TraceLines trace;
+        {
+            const test_support::NoDescriptorLeft shortage;
+            hosted.ext->SendRequest(WIDE("/api/game/v1_2/time/?game_id="), RequestType::Time,
+                                    config);
+        }
+        lines = trace.Written();
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "KestroveGameAPI: the Time request got no answer: no socket could be "
+                         "made: " +
+                         std::string(std::strerror(EMFILE)) + " (Connection) at " +
+                         server.BaseUrl() + "\n"});
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+#endif  // !_WIN32
 
 }  // namespace

@@ -5,11 +5,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "extension/system_transport.h"
 #include "extension/transport.h"
+#include "tests/support/held_sockets.h"
 #include "tests/support/loopback_server.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include "tests/support/no_descriptor_left.h"
+#endif
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 #include <netinet/in.h>
@@ -43,13 +54,12 @@ bool HasHeader(const HttpReply& reply, const std::string& name, const std::strin
                      std::pair<std::string, std::string>(name, value)) != reply.headers.end();
 }
 
-void ExpectTheQueuedReply(const TransportResult& result, const LoopbackServer& server,
+void ExpectTheQueuedReply(const platform::Outcome<HttpReply>& result, const LoopbackServer& server,
                           const std::string& target) {
-    ASSERT_TRUE(result.reply.has_value()) << result.error;
-    EXPECT_TRUE(result.error.empty());
-    EXPECT_EQ(result.reply->status, 404);
-    EXPECT_EQ(result.reply->body, R"({"response":{"success":"false"}})");
-    EXPECT_TRUE(HasHeader(*result.reply, "Content-Type", "text/plain"));
+    ASSERT_TRUE(result.ok()) << result.reason();
+    EXPECT_EQ(result->status, 404);
+    EXPECT_EQ(result->body, R"({"response":{"success":"false"}})");
+    EXPECT_TRUE(HasHeader(result.value(), "Content-Type", "text/plain"));
     // The target goes out as given: no encoding of its own on the way.
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(server.Requests()[0].method, "GET");
@@ -63,19 +73,19 @@ TEST(Transport, AReplyCarriesStatusHeadersAndBody) {
 }
 
 TEST(Transport, NoServerIsAFailureInWords) {
-    const TransportResult result = OpenTransport("http://127.0.0.1:1")->Get("/");
-    EXPECT_FALSE(result.reply.has_value());
-    EXPECT_NE(result.error.find("could not connect"), std::string::npos) << result.error;
+    const platform::Outcome<HttpReply> result = OpenTransport("http://127.0.0.1:1")->Get("/");
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.reason().find("could not connect"), std::string::npos) << result.reason();
 }
 
 TEST(Transport, ABaseUrlItCannotUseIsAFailureInWords) {
     for (const char* baseUrl :
          {"ftp://example.invalid", "http://", "http://example.invalid:0",
           "http://example.invalid:65536", "http://example.invalid/api", "example.invalid"}) {
-        const TransportResult result = OpenTransport(baseUrl)->Get("/");
-        EXPECT_FALSE(result.reply.has_value()) << baseUrl;
-        EXPECT_NE(result.error.find("is not one the client can use"), std::string::npos)
-            << baseUrl << ": " << result.error;
+        const platform::Outcome<HttpReply> result = OpenTransport(baseUrl)->Get("/");
+        EXPECT_FALSE(result.ok()) << baseUrl;
+        EXPECT_NE(result.reason().find("is not one the client can use"), std::string::npos)
+            << baseUrl << ": " << result.reason();
     }
 }
 
@@ -85,14 +95,85 @@ TEST(Transport, ABaseUrlItCannotUseIsAFailureInWords) {
 TEST(Transport, ATrickledAnswerEndsAtTheDeadline) {
     LoopbackServer server;
     server.QueueReply(kTrickledReply);
-    const TransportResult trickled = OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
-    EXPECT_FALSE(trickled.reply.has_value());
-    EXPECT_EQ(trickled.error, DeadlineWords(kShortDeadline));
-    EXPECT_EQ(trickled.error, "no answer within 3 s, the longest an exchange may take");
+    const platform::Outcome<HttpReply> trickled =
+        OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_FALSE(trickled.ok());
+    EXPECT_EQ(trickled.reason(), DeadlineWords(kShortDeadline));
+    EXPECT_EQ(trickled.reason(), "no answer within 3 s, the longest an exchange may take");
+    EXPECT_EQ(trickled.code(), platform::Failure::Code::DeadlineExceeded);
 
-    const TransportResult prompt = OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
-    EXPECT_TRUE(prompt.reply.has_value()) << prompt.error;
+    const platform::Outcome<HttpReply> prompt =
+        OpenTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_TRUE(prompt.ok()) << prompt.reason();
 }
+
+// One request, whichever client carries it.
+using TransportOpener = std::unique_ptr<Transport> (*)(const std::string& baseUrl,
+                                                       std::chrono::milliseconds deadline,
+                                                       ExchangeGroup* group);
+
+std::vector<TransportOpener> EveryClient() {
+#ifdef _WIN32
+    return {&OpenTransport, &OpenSystemTransport};
+#else
+    return {&OpenTransport};
+#endif
+}
+
+TEST(Transport, AnExchangeIsAnsweredWhileManySocketsAreOpen) {
+    constexpr std::size_t kHeld = 1100;
+    LoopbackServer server;
+    const test_support::HeldSockets held(kHeld);
+    if (held.Count() < kHeld)
+        GTEST_SKIP() << "this process may hold only " << held.Count() << " more sockets";
+    for (const TransportOpener open : EveryClient()) {
+        const platform::Outcome<HttpReply> result =
+            open(server.BaseUrl(), kExchangeDeadline, nullptr)->Get("/");
+        EXPECT_TRUE(result.ok()) << result.reason();
+    }
+}
+
+// The object's destruction stops its group: an exchange of the group ends at
+// once, whatever it was waiting for, as a failure of its own kind.
+TEST(Transport, AStoppedGroupEndsItsExchanges) {
+    for (const TransportOpener open : EveryClient()) {
+        LoopbackServer server;
+        server.QueueReply(kTrickledReply);
+        ExchangeGroup group;
+        platform::Outcome<HttpReply> result;
+        std::thread exchange(
+            [&] { result = open(server.BaseUrl(), kExchangeDeadline, &group)->Get("/"); });
+        ASSERT_TRUE(server.WaitForRequests(1));
+        group.StopAll();
+        exchange.join();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.code(), platform::Failure::Code::Cancelled) << result.reason();
+
+        // One that starts after the stop ends at once, sending nothing.
+        result = open(server.BaseUrl(), kExchangeDeadline, &group)->Get("/");
+        EXPECT_EQ(result.code(), platform::Failure::Code::Cancelled) << result.reason();
+        EXPECT_EQ(server.RequestCount(), 1u);
+    }
+}
+
+#ifndef _WIN32
+
+// The process has no descriptor left for a socket: the system's reason says
+// so, rather than a failed connection alone.
+TEST(Transport, NoDescriptorForASocketIsSaidInTheSystemsWords) {
+    LoopbackServer server;
+    const std::unique_ptr<Transport> transport = OpenTransport(server.BaseUrl());
+    platform::Outcome<HttpReply> result;
+    {
+        const test_support::NoDescriptorLeft shortage;
+        result = transport->Get("/");
+    }
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.reason().find(std::strerror(EMFILE)), std::string::npos) << result.reason();
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+#endif  // !_WIN32
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 
@@ -123,11 +204,11 @@ TEST_F(TlsTransport, ATrickledAnswerEndsAtTheDeadline) {
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
     LoopbackServer server({0, certificate.certificate, certificate.key});
     server.QueueReply(kTrickledReply);
-    const TransportResult result =
+    const platform::Outcome<HttpReply> result =
         OpenTransport("https://localhost:" + std::to_string(server.Port()), kShortDeadline)
             ->Get("/");
-    EXPECT_FALSE(result.reply.has_value());
-    EXPECT_EQ(result.error, DeadlineWords(kShortDeadline));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.reason(), DeadlineWords(kShortDeadline));
 }
 
 // A server that accepts a connection and then sends one byte every 100 ms,
@@ -186,10 +267,10 @@ private:
 
 TEST_F(TlsTransport, ATrickledHandshakeEndsAtTheDeadline) {
     TrickleSocket server;
-    const TransportResult result =
+    const platform::Outcome<HttpReply> result =
         OpenTransport("https://localhost:" + std::to_string(server.port), kShortDeadline)->Get("/");
-    EXPECT_FALSE(result.reply.has_value());
-    EXPECT_EQ(result.error, DeadlineWords(kShortDeadline));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.reason(), DeadlineWords(kShortDeadline));
 }
 
 #endif  // CPPHTTPLIB_OPENSSL_SUPPORT
@@ -211,31 +292,32 @@ TEST(SystemTransport, AReplyCarriesStatusHeadersAndBodyAndTheTargetAsGiven) {
 TEST(SystemTransport, ARedirectIsNotFollowed) {
     LoopbackServer server;
     server.QueueReply({302, "moved", "text/plain", {{"Location", "/elsewhere"}}});
-    const TransportResult result =
+    const platform::Outcome<HttpReply> result =
         OpenSystemTransport(server.BaseUrl(), kExchangeDeadline)->Get("/");
-    ASSERT_TRUE(result.reply.has_value()) << result.error;
-    EXPECT_EQ(result.reply->status, 302);
-    EXPECT_EQ(result.reply->body, "moved");
+    ASSERT_TRUE(result.ok()) << result.reason();
+    EXPECT_EQ(result->status, 302);
+    EXPECT_EQ(result->body, "moved");
     EXPECT_EQ(server.Targets(), std::vector<std::string>{"/"});
 }
 
 TEST(SystemTransport, NoServerIsAFailureInWords) {
-    const TransportResult result =
+    const platform::Outcome<HttpReply> result =
         OpenSystemTransport("http://127.0.0.1:1", kExchangeDeadline)->Get("/");
-    EXPECT_FALSE(result.reply.has_value());
-    EXPECT_NE(result.error.find("could not connect"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.reason().find("could not connect"), std::string::npos) << result.reason();
 }
 
 TEST(SystemTransport, ATrickledAnswerEndsAtTheDeadline) {
     LoopbackServer server;
     server.QueueReply(kTrickledReply);
-    const TransportResult trickled =
+    const platform::Outcome<HttpReply> trickled =
         OpenSystemTransport(server.BaseUrl(), kShortDeadline)->Get("/");
-    EXPECT_FALSE(trickled.reply.has_value());
-    EXPECT_EQ(trickled.error, DeadlineWords(kShortDeadline));
+    EXPECT_FALSE(trickled.ok());
+    EXPECT_EQ(trickled.reason(), DeadlineWords(kShortDeadline));
 
-    const TransportResult prompt = OpenSystemTransport(server.BaseUrl(), kShortDeadline)->Get("/");
-    EXPECT_TRUE(prompt.reply.has_value()) << prompt.error;
+    const platform::Outcome<HttpReply> prompt =
+        OpenSystemTransport(server.BaseUrl(), kShortDeadline)->Get("/");
+    EXPECT_TRUE(prompt.ok()) << prompt.reason();
 }
 
 #endif  // _WIN32

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "extension/answer_kinds.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tests/faults/local_service.h"
 #include "tests/faults/module_game.h"
 #include "tests/support/child_process.h"

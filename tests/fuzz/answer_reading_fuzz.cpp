@@ -70,10 +70,10 @@ HostedObject& Object() {
 std::unique_ptr<ApiResponse> Answer(RequestType type, std::string_view body, bool withResponse) {
     auto answer = std::make_unique<ApiResponse>(type);
     if (!withResponse) {
-        answer->result.error = "Could not establish connection";
+        answer->result = platform::Fail("Could not establish connection");
         return answer;
     }
-    answer->result.reply = HttpReply{200, {}, std::string(body)};
+    answer->result = HttpReply{200, {}, std::string(body)};
     return answer;
 }
 

@@ -38,27 +38,98 @@ protected:
                                  ("kestrove-check-" + std::to_string(::getpid()) + ".json");
 };
 
-TEST_F(CheckDocument, ShippedDocumentHasEveryEntry) {
-    const Outcome outcome = Check(KESTROVE_DOCUMENT_PATH);
+std::string EveryEntry() {
     const test_support::DocumentCounts counts = test_support::ShippedCounts();
-    ASSERT_GT(counts.actions, 0);
-    EXPECT_EQ(outcome.output, "ok " + std::to_string(counts.actions) + " " +
-                                  std::to_string(counts.conditions) + " " +
-                                  std::to_string(counts.expressions) + " 2\n");
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_GT(counts.actions, 0);
+    return "ok: " + std::to_string(counts.actions) + " actions, " +
+           std::to_string(counts.conditions) + " conditions, " +
+           std::to_string(counts.expressions) + " expressions, 2 properties\n";
 }
 
-TEST_F(CheckDocument, CountsTheLastLanguage) {
-    const Outcome outcome =
-        Check(Write("//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
-                    "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}"));
-    EXPECT_EQ(outcome.output, "ok 2 1 0 3\n");
-    EXPECT_EQ(outcome.status, 0);
+std::string SourceNote(const std::string& path) {
+    return path +
+           " is the readable source form, without the marker line; the module reads the built "
+           "document, resources/KestroveGameAPI.json in the build tree, which the build makes "
+           "from it.\n";
 }
+
+const char kMarkerRule[] =
+    "The first line must be // and digits only, ended by a line feed without a carriage "
+    "return.\n";
+
+// The project's own document in both its forms, and each form broken: what the
+// check says, line by line. A file without the marker line is read as the
+// readable source, as JSON; the module itself reads only the built form.
+struct DocumentCase {
+    const char* name;
+    // The file to check: a path, or (when `bytes` is set) a file written with them.
+    const char* path;
+    const char* bytes;
+    // The expected output, of the path checked.
+    std::string (*expected)(const std::string& path);
+    int status;
+};
+
+const DocumentCase kDocumentCases[] = {
+    {"TheSourceDocument", KESTROVE_SOURCE_DIR "/resources/kestrove.json", nullptr,
+     [](const std::string& path) { return EveryEntry() + SourceNote(path); }, 0},
+    {"TheBuiltDocument", KESTROVE_DOCUMENT_PATH, nullptr,
+     [](const std::string&) { return EveryEntry(); }, 0},
+    {"ASourceThatDoesNotParse", nullptr,
+     "{\n    \"Identifier\": \"KSTV\",\n    \"UK English\" {}\n}\n",
+     [](const std::string& path) {
+         return "JSON file for KestroveGameAPI couldn't be parsed:\nLine 3, char 18: Expected : "
+                "before {\n" +
+                SourceNote(path);
+     },
+     1},
+    {"ASourceWithoutALanguage", nullptr, "{\"Identifier\": \"KSTV\"}",
+     [](const std::string& path) {
+         return "The JSON parser could not find a JSON object to use for current language.\n" +
+                SourceNote(path);
+     },
+     1},
+    {"ABuiltDocumentWithoutALanguage", nullptr, "//638536428026188047\n{\"Identifier\":\"KSTV\"}",
+     [](const std::string&) {
+         return std::string(
+             "The JSON parser could not find a JSON object to use for current language.\n");
+     },
+     1},
+    {"ABuiltDocumentWithABrokenMarker", nullptr,
+     "//638536428026188047\r\n{\"Identifier\":\"KSTV\",\"UK English\":{}}",
+     [](const std::string&) {
+         return "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was not minified; does "
+                "not start with //.\n" +
+                std::string(kMarkerRule);
+     },
+     1},
+    {"TheLastLanguageIsCounted", nullptr,
+     "//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
+     "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}",
+     [](const std::string&) {
+         return std::string("ok: 2 actions, 1 condition, 0 expressions, 3 properties\n");
+     },
+     0},
+};
+
+class CheckDocumentForm : public testing::TestWithParam<DocumentCase> {};
+
+TEST_P(CheckDocumentForm, SaysWhatItFound) {
+    const DocumentCase& document = GetParam();
+    test_support::ScratchDirectory folder;
+    const std::string path = document.bytes != nullptr
+                                 ? folder.Write("document.json", document.bytes)
+                                 : std::string(document.path);
+    const Outcome outcome = Check(path);
+    EXPECT_EQ(outcome.output, document.expected(path));
+    EXPECT_EQ(outcome.status, document.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckDocumentForm, testing::ValuesIn(kDocumentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
     const std::string documents[] = {
-        "{\"Identifier\":\"KSTV\",\"UK English\":{}}",
         "//638536428026188047\n{\"Identifier\":\"KSTV\" \"UK English\":{}}",
         "//638536428026188047\n{\"Identifier\":\"KSTV\",\"UK English\":{}} x",
     };
@@ -71,13 +142,6 @@ TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
             std::string("JSON file for KestroveGameAPI couldn't be parsed:\n") + message + "\n");
         EXPECT_EQ(outcome.status, 1);
     }
-}
-
-TEST_F(CheckDocument, ADocumentWithoutALanguageIsRefused) {
-    const Outcome outcome = Check(Write("//638536428026188047\n{\"Identifier\":\"KSTV\"}"));
-    EXPECT_EQ(outcome.output,
-              "The JSON parser could not find a JSON object to use for current language.\n");
-    EXPECT_EQ(outcome.status, 1);
 }
 
 TEST_F(CheckDocument, AMissingFileIsReported) {

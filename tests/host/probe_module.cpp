@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 #include "sdk/exports.h"
 
 namespace {

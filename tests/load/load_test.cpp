@@ -109,14 +109,22 @@ TEST(Load, AThousandRequestsInOneFrameEachGetTheirOwnAnswer) {
     // Condition 31 came once with each of the two thousand answers.
     EXPECT_EQ(game.Generated(kAnyCondition), 2 * kRequests);
 
-    // Finished request threads are joined by the frames that follow.
-    game.RunFramesFor(std::chrono::milliseconds(100));
-    const std::size_t threadsAfter = LiveThreadCount();
+    // Finished request threads wait a while for more requests, then end and
+    // are joined away from the game's frames. What stays is the object's
+    // runner, which starts and joins them.
+    const auto lastAnswer = std::chrono::steady_clock::now();
+    std::size_t threadsAfter = LiveThreadCount();
+    EXPECT_TRUE(game.RunFramesUntil([&] {
+        threadsAfter = LiveThreadCount();
+        return threadsAfter <= threadsBefore + 1;
+    }));
+    const auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - lastAnswer);
     Report("1000 fetches", game);
     std::cout << "[ figures  ] live threads: " << threadsBefore << " before, " << threadsStarted
-              << " right after starting 1000 requests, " << threadsAfter << " afterwards"
-              << std::endl;
-    EXPECT_LE(threadsAfter, threadsBefore + 2);
+              << " right after starting 1000 requests, " << threadsAfter << " " << gone.count()
+              << " ms after the last answer" << std::endl;
+    EXPECT_LE(threadsAfter, threadsBefore + 1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 
 namespace {
 const unsigned char kDocument[] = {'/', '/', '1', '\n', '{', '}', 0, 0xFF};

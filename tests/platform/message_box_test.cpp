@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/debug_output.h"
+#include "platform/message_box.h"
+#include "platform/observation.h"
 
 namespace {
 

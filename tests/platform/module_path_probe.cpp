@@ -2,7 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 
 extern "C" __attribute__((visibility("default"))) void ProbeModulePath(char* buffer,
                                                                        std::size_t size) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 
 namespace {
 

@@ -9,7 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/debug_output.h"
+#include "platform/files.h"
+#include "platform/observation.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "tests/support/unique_directory.h"
 
 namespace {

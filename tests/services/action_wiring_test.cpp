@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/requests.h"
 #include "tests/services/hosted_service.h"
 #include "tests/support/unique_directory.h"

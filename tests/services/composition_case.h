@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "extension/compose.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/requests.h"
 
 // An object after action 38 set "g1" and an authentication stored John Smith.

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "extension/url_encode.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace {
 

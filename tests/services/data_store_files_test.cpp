@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/requests.h"
 
 namespace {

@@ -1,7 +1,10 @@
 // Actions that read files on their request thread: authentication from the
 // credentials file (action 1) and data-store values from files (actions 30 to 35).
 #ifndef _WIN32
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
@@ -15,7 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 #include "services/account/users.h"
 #include "services/requests.h"
 #include "tests/services/hosted_service.h"
@@ -41,6 +45,22 @@ void ObserveTrace(int kind, const WideChar* first, const WideChar*) {
 std::vector<std::string> TraceLines() {
     std::lock_guard lock(traceMutex);
     return traceLines;
+}
+
+// The trace line of a file that was not read ends with the system's reason,
+// whose words are the system's own: they are compared whole where they are
+// known (POSIX), and only for being there elsewhere.
+void ExpectUnreadFileLine(const std::vector<std::string>& lines, const std::string& start,
+                          const std::string& posixReason) {
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+#ifdef _WIN32
+    (void)posixReason;
+    EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), start.size() + 2) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 2), ".\n") << lines[0];
+#else
+    EXPECT_EQ(lines[0], start + posixReason + ".\n");
+#endif
 }
 
 class ObservedTraceLines {
@@ -356,10 +376,11 @@ TEST_F(FileActions, MissingFileWritesTheErrorLineOnly) {
               "Unable to open file: " + platform::WideToUtf8(path) + "\n");
     EXPECT_EQ(service.server.RequestCount(), 0u);
     EXPECT_EQ(service.GeneratedTotal(), 0);
-    EXPECT_EQ(TraceLines(),
-              std::vector<std::string>{"KestroveGameAPI: action 35 (UpdatePlayerDataFromFile) "
-                                       "sent nothing: the file \"" +
-                                       platform::WideToUtf8(path) + "\" cannot be opened.\n"});
+    ExpectUnreadFileLine(TraceLines(),
+                         "KestroveGameAPI: action 35 (UpdatePlayerDataFromFile) sent nothing: "
+                         "the file \"" +
+                             platform::WideToUtf8(path) + "\" cannot be opened: ",
+                         "No such file or directory");
 }
 
 // Only a regular file is read, and none waits for anything: what is not one
@@ -367,7 +388,8 @@ TEST_F(FileActions, MissingFileWritesTheErrorLineOnly) {
 struct UnreadableCase {
     const char* name;
     std::function<std::string(const std::filesystem::path& directory)> make;  // the path
-    const char* why;  // as the trace line gives it
+    const char* why;          // as the trace line gives it
+    const char* posixReason;  // the system's words after it, if any
 };
 
 class UnreadableFile : public InScratchDirectory,
@@ -386,10 +408,15 @@ TEST_P(UnreadableFile, CountsAsOneThatCannotBeOpened) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to open file: " + path + "\n");
     EXPECT_EQ(service.server.RequestCount(), 0u);
     EXPECT_EQ(service.GeneratedTotal(), 0);
-    EXPECT_EQ(TraceLines(), std::vector<std::string>{
-                                "KestroveGameAPI: action 31 (SetGameDataFromFile) sent nothing: "
-                                "the file \"" +
-                                path + "\" " + GetParam().why + ".\n"});
+    const std::string start =
+        "KestroveGameAPI: action 31 (SetGameDataFromFile) sent nothing: "
+        "the file \"" +
+        path + "\" " + GetParam().why;
+    if (*GetParam().posixReason == '\0') {
+        EXPECT_EQ(TraceLines(), std::vector<std::string>{start + ".\n"});
+    } else {
+        ExpectUnreadFileLine(TraceLines(), start + ": ", GetParam().posixReason);
+    }
 }
 
 #ifdef _WIN32
@@ -410,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                            std::filesystem::create_directory(directory / "a-directory");
                            return (directory / "a-directory").string();
                        },
-                       kDirectoryReason},
+                       kDirectoryReason, "Is a directory"},
 #ifndef _WIN32
         // Would wait for a writer.
         UnreadableCase{"FifoWithoutWriter",
@@ -419,13 +446,101 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
                            return path;
                        },
-                       "is not a regular file"},
+                       "is not a regular file", ""},
 #endif
         // Would be read without end.
         UnreadableCase{"Device",
                        [](const std::filesystem::path&) { return std::string(kEndlessDevice); },
-                       "is not a regular file"}),
+                       "is not a regular file", ""}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+#ifndef _WIN32
+// Root opens any file whatever its mode; without these two capabilities in
+// effect it opens files as their owner would. Threads started meanwhile (the
+// request's) take the set they start with.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (syscall(SYS_capget, &header, saved) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (lowered_) {
+            syscall(SYS_capset, &header, saved);
+        }
+    }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool lowered_ = false;
+};
+#endif
+
+// A name without a folder is taken relative to the working directory, which
+// is not always the folder the game's maker has in mind: the trace line names
+// that folder, and the system's reason the file was not read.
+struct RelativeNameCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& directory)> make;
+    const char* fileName;  // as the game gives it
+    const char* why;
+    const char* posixReason;
+};
+
+class UnreadFileNamedRelatively : public InScratchDirectory,
+                                  public testing::WithParamInterface<RelativeNameCase> {};
+
+TEST_P(UnreadFileNamedRelatively, TraceLineSaysWhereAndWhy) {
+    GetParam().make(directory);
+    HostedService service;
+    testing::internal::CaptureStderr();
+    ObservedTraceLines observed;
+    {
+#ifndef _WIN32
+        WithoutReadOverride asItsOwnerWould;
+#endif
+        service.ext->SetPlayerDataFromFile(WIDE("k"),
+                                           platform::Utf8ToWide(GetParam().fileName).c_str());
+        service.DestroyObject();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unable to open file: "s + GetParam().fileName + "\n");
+    EXPECT_EQ(service.server.RequestCount(), 0u);
+    ExpectUnreadFileLine(TraceLines(),
+                         "KestroveGameAPI: action 34 (SetPlayerDataFromFile) sent nothing: the "
+                         "file \""s +
+                             GetParam().fileName + "\" (relative to the folder \"" +
+                             std::filesystem::current_path().string() + "\") " + GetParam().why +
+                             ": ",
+                         GetParam().posixReason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadFileNamedRelatively,
+    testing::Values(RelativeNameCase{"MissingFile", [](const std::filesystem::path&) {}, "save.txt",
+                                     "cannot be opened", "No such file or directory"},
+                    RelativeNameCase{"FolderGivenAsTheFile",
+                                     [](const std::filesystem::path& directory) {
+                                         std::filesystem::create_directory(directory / "saves");
+                                     },
+                                     "saves", kDirectoryReason, "Is a directory"}
+#ifndef _WIN32
+                    ,
+                    RelativeNameCase{"UnreadableFile",
+                                     [](const std::filesystem::path& directory) {
+                                         std::ofstream(directory / "locked.txt") << "secret";
+                                         std::filesystem::permissions(directory / "locked.txt",
+                                                                      std::filesystem::perms::none);
+                                     },
+                                     "locked.txt", "cannot be opened", "Permission denied"}
+#endif
+                    ),
+    [](const testing::TestParamInfo<RelativeNameCase>& info) { return info.param.name; });
 
 // Reading stops once nothing more could be sent: at the first zero byte, or
 // past the limit, however long the file.

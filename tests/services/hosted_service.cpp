@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "extension/base_url.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace services_test {
 

@@ -1,7 +1,7 @@
 #include <climits>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "services/account/users.h"
 #include "tests/services/expression_table.h"
 

@@ -32,7 +32,9 @@ LoopbackServer::LoopbackServer(const Options& options) : library(std::make_uniqu
     }
     httplib::Server& server = *library->server;
     // Held requests each keep a worker, so leave room for the others.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.new_task_queue = [workers = options.workers] {
+        return new httplib::ThreadPool(workers);
+    };
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             const Reply reply = Answer(RecordedRequest{

@@ -71,6 +71,8 @@ public:
         // Only where the server library has its TLS (native builds).
         std::string tlsCertificate;
         std::string tlsKey;
+        // How many requests it handles at once; held requests each keep one.
+        std::size_t workers = 32;
     };
 
     // Listening when the constructor returns; throws std::runtime_error when no

@@ -4,7 +4,7 @@
 #include <bit>
 #include <type_traits>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 
 namespace host {
 namespace {

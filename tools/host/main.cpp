@@ -5,11 +5,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 #include "tools/host/check_document.h"
 #include "tools/host/module_info_report.h"
 #include "tools/host/script_player.h"
@@ -45,7 +47,7 @@ struct FileCloser {
 };
 
 int Play(const std::string& scriptPath, host::PlayOptions options, host::TranscriptFormat format,
-         const std::string& transcriptPath) {
+         std::optional<host::TraceShown> trace, const std::string& transcriptPath) {
     std::unique_ptr<std::FILE, FileCloser> copy;
     if (!transcriptPath.empty()) {
         copy.reset(std::fopen(transcriptPath.c_str(), "wb"));
@@ -54,7 +56,7 @@ int Play(const std::string& scriptPath, host::PlayOptions options, host::Transcr
             return 1;
         }
     }
-    host::Transcript transcript(stdout, format, copy.get());
+    host::Transcript transcript(stdout, format, trace, copy.get());
     std::ifstream file(scriptPath, std::ios::binary);
     if (!file) {
         transcript.Error("cannot read " + scriptPath);
@@ -85,7 +87,27 @@ int main(int argc, char** argv) {
     host::TranscriptFormat format = host::TranscriptFormat::JsonLines;
     std::string transcriptPath;
     app.add_option("--module", options.modulePath, "The module to load")->option_text("PATH");
-    app.add_flag("--trace", options.trace, "Also the module's trace lines");
+    // A flag whose value, if any, follows an equals sign, so that "--trace
+    // SCRIPT" still plays SCRIPT with every trace line; alone it gives "true".
+    std::string traceShown;
+    const std::map<std::string, host::TraceShown> traceChoices = {
+        {"true", host::TraceShown::All},
+        {"all", host::TraceShown::All},
+        {"warnings", host::TraceShown::Warnings},
+        {"none", host::TraceShown::None}};
+    CLI::Option* trace =
+        app.add_flag("--trace", traceShown,
+                     "The module's trace lines: all (--trace alone), only the warnings (every "
+                     "line but the start and end of each call), or none. Without it the readable "
+                     "form shows the warnings, JSON Lines none")
+            ->check(
+                [&traceChoices](const std::string& value) {
+                    return traceChoices.count(value) > 0
+                               ? std::string()
+                               : "takes all, warnings or none after an equals sign, not " + value;
+                },
+                "")
+            ->option_text("[=all|warnings|none]");
     const std::map<std::string, host::TranscriptFormat> formats = {
         {"jsonl", host::TranscriptFormat::JsonLines},
         {"readable", host::TranscriptFormat::Readable}};
@@ -129,5 +151,7 @@ int main(int argc, char** argv) {
     if (*check) {
         return host::CheckDocument(documentPath, stdout);
     }
-    return Play(scriptPath, options, format, transcriptPath);
+    const std::optional<host::TraceShown> shown =
+        trace->count() > 0 ? std::optional(traceChoices.at(traceShown)) : std::nullopt;
+    return Play(scriptPath, options, format, shown, transcriptPath);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
 #include "tools/host/script_output.h"

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 
 namespace host {
 namespace {
@@ -54,6 +55,14 @@ std::vector<Observation> ObservationLog::All() {
     Log& log = TheLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     return log.observations;
+}
+
+std::vector<Observation> ObservationLog::Take() {
+    Log& log = TheLog();
+    std::vector<Observation> taken;
+    std::lock_guard<std::mutex> lock(log.mutex);
+    taken.swap(log.observations);
+    return taken;
 }
 
 std::vector<std::string> ObservationLog::TraceLines() {

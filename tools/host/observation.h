@@ -24,6 +24,10 @@ public:
     static void InstallInProcess();
     static void Clear();
     static std::vector<Observation> All();
+    // What was recorded since the last Take or Clear, in order; the log keeps
+    // none of it, so a reader that takes after every step handles each
+    // observation once however long the run.
+    static std::vector<Observation> Take();
     static std::vector<std::string> TraceLines();
     // Each box as caption and text.
     static std::vector<std::pair<std::string, std::string>> Boxes();
@@ -41,6 +45,6 @@ public:
 #define KESTROVE_HOST_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// Found by the module at its first trace line or box; see platform/platform.h.
+// Found by the module at its first trace line or box; see platform/observation.h.
 KESTROVE_HOST_EXPORT void KestroveHostObserve(int kind, const WideChar* first,
                                               const WideChar* second);

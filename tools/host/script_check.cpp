@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/script_arguments.h"
 

@@ -1,32 +1,21 @@
 #include "tools/host/script_document.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
+#include "sdk/document/document_file.h"
 #include "sdk/document/document_search.h"
 #include "sdk/document/json_document.h"
 
 namespace host {
 namespace {
-
-bool ReadWholeFile(const WideString& path, std::string* bytes) {
-    std::FILE* file = platform::OpenFile(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes->append(buffer, count);
-    }
-    std::fclose(file);
-    return true;
-}
 
 // The runtime's rule for actions and conditions: every type that is neither a
 // text nor a float reaches the object as a 32-bit integer value.
@@ -100,8 +89,8 @@ bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLi
     std::string bytes;
     if (found) {
         document->source = platform::WideToUtf8(*found);
-        if (!ReadWholeFile(*found, &bytes)) {
-            *error = "cannot read the module's document " + document->source;
+        if (const platform::Outcome<void> read = Edif::ReadDocumentFile(*found, &bytes); !read) {
+            *error = "the module's document " + document->source + " " + read.reason();
             return false;
         }
     } else if (library.Resource("EDIF", 102, &bytes)) {

@@ -33,8 +33,10 @@ struct ScriptDocument {
 };
 
 // `modulePath` is the path the module was loaded from (UTF-8), `library` the
-// loaded module. False with a message in `error` when no document is found or
-// it does not parse (the module then fails its Initialize as well).
+// loaded module. The file found is read as the module reads it: a regular file
+// only, and no more than a document may hold. False with a message in `error`
+// when no document is found, the file found cannot be read, or it does not
+// parse (the module then fails its Initialize as well).
 bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error);
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "platform/unicode.h"
 
 namespace host {

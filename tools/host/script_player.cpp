@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tools/host/edit_data.h"
 #include "tools/host/loaded_module.h"
 #include "tools/host/observation.h"
@@ -112,16 +112,13 @@ private:
     // Everything the module did since the last line: its boxes (and trace
     // lines) first, then the conditions it generated.
     void Flush() {
-        const std::vector<Observation> observations = ObservationLog::All();
-        for (std::size_t i = observationsSeen_; i < observations.size(); ++i) {
-            const Observation& seen = observations[i];
+        for (const Observation& seen : ObservationLog::Take()) {
             if (seen.kind == Observation::Kind::MessageBox) {
                 transcript_.Box(seen.first, seen.second);
-            } else if (options_.trace) {
+            } else {
                 transcript_.Trace(seen.first);
             }
         }
-        observationsSeen_ = observations.size();
         const std::vector<int>& generated = runtime_.generated();
         for (; generatedSeen_ < generated.size(); ++generatedSeen_) {
             transcript_.Generated(generated[generatedSeen_], evaluating_ > 0);
@@ -331,7 +328,6 @@ private:
     fusion::ObjectRecord* object_ = nullptr;
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
     int evaluating_ = 0;   // conditions being evaluated, one inside another
-    std::size_t observationsSeen_ = 0;
     std::size_t generatedSeen_ = 0;
 };
 

@@ -13,7 +13,6 @@ namespace host {
 
 struct PlayOptions {
     std::string modulePath;                 // UTF-8
-    bool trace = false;                     // also the module's trace lines
     std::filesystem::path scriptDirectory;  // where `editdata` files are looked up
 };
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tools/host/trace_line_kind.h"
+
 namespace host {
 namespace {
 
@@ -40,10 +42,21 @@ std::string Indented(std::string text) {
     return out;
 }
 
+bool Shows(TraceShown shown, TraceLineKind kind) {
+    return shown == TraceShown::All ||
+           (shown == TraceShown::Warnings && kind == TraceLineKind::Warning);
+}
+
 }  // namespace
 
-Transcript::Transcript(std::FILE* out, TranscriptFormat format, std::FILE* jsonLinesCopy)
-    : out_(out), format_(format), jsonLinesCopy_(jsonLinesCopy) {}
+Transcript::Transcript(std::FILE* out, TranscriptFormat format, std::optional<TraceShown> trace,
+                       std::FILE* jsonLinesCopy)
+    : out_(out),
+      format_(format),
+      traceShown_(trace.value_or(format == TranscriptFormat::Readable ? TraceShown::Warnings
+                                                                      : TraceShown::None)),
+      jsonLinesCopy_(jsonLinesCopy),
+      copyTraceShown_(trace.value_or(TraceShown::None)) {}
 
 void Transcript::SetNames(std::vector<std::string> conditions,
                           std::vector<std::string> expressions) {
@@ -83,7 +96,15 @@ void Transcript::Box(const std::string& caption, const std::string& text) {
 }
 
 void Transcript::Trace(const std::string& line) {
-    Write({{"trace", line}}, kIndent + ("trace: " + Indented(line)));
+    const TraceLineKind kind = KindOfTraceLine(line);
+    const JsonValue json = {{"trace", line}};
+    if (Shows(traceShown_, kind)) {
+        WriteOut(json, kIndent + ((kind == TraceLineKind::Warning ? "warning: " : "trace: ") +
+                                  Indented(line)));
+    }
+    if (jsonLinesCopy_ != nullptr && Shows(copyTraceShown_, kind)) {
+        WriteLine(jsonLinesCopy_, json);
+    }
 }
 
 void Transcript::Error(const std::string& message) {
@@ -91,15 +112,19 @@ void Transcript::Error(const std::string& message) {
 }
 
 void Transcript::Write(const JsonValue& line, const std::string& readable) {
+    WriteOut(line, readable);
+    if (jsonLinesCopy_ != nullptr) {
+        WriteLine(jsonLinesCopy_, line);
+    }
+}
+
+void Transcript::WriteOut(const JsonValue& line, const std::string& readable) {
     if (format_ == TranscriptFormat::JsonLines) {
         WriteLine(out_, line);
     } else if (!readable.empty()) {
         const std::string text = readable + "\n";
         std::fwrite(text.data(), 1, text.size(), out_);
         std::fflush(out_);
-    }
-    if (jsonLinesCopy_ != nullptr) {
-        WriteLine(jsonLinesCopy_, line);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,18 @@ namespace host {
 
 enum class TranscriptFormat { JsonLines, Readable };
 
+// Which of the module's trace lines a transcript shows (trace_line_kind.h).
+enum class TraceShown { None, Warnings, All };
+
 class Transcript {
 public:
-    // `jsonLinesCopy`, when not null, receives every line as JSON Lines as
-    // well, whatever the format of `out`.
-    Transcript(std::FILE* out, TranscriptFormat format, std::FILE* jsonLinesCopy = nullptr);
+    // `trace` unset shows what the format shows by default: the warnings in
+    // the readable form, and no trace line in JSON Lines, whose transcripts
+    // games compare. `jsonLinesCopy`, when not null, receives every line as
+    // JSON Lines as well, whatever the format of `out`, with the trace lines
+    // that JSON Lines would show with the same `trace`.
+    Transcript(std::FILE* out, TranscriptFormat format, std::optional<TraceShown> trace = {},
+               std::FILE* jsonLinesCopy = nullptr);
 
     // The descriptions the readable form shows, by number; numbers without
     // one are shown alone.
@@ -32,16 +40,21 @@ public:
     void ConditionResult(int condition, bool result);
     void Expression(int number, const JsonValue& args, const JsonValue& value);
     void Box(const std::string& caption, const std::string& text);
+    // Every trace line of the module, which shows it or not.
     void Trace(const std::string& line);
     void Error(const std::string& message);
 
 private:
     // `readable` is the line's readable form; empty when it shows nothing.
     void Write(const JsonValue& line, const std::string& readable);
+    // To `out` alone, in its format.
+    void WriteOut(const JsonValue& line, const std::string& readable);
 
     std::FILE* out_;
     TranscriptFormat format_;
+    TraceShown traceShown_;
     std::FILE* jsonLinesCopy_;
+    TraceShown copyTraceShown_;
     std::vector<std::string> conditionNames_;
     std::vector<std::string> expressionNames_;
 };

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 
 namespace {

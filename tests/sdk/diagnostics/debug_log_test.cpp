@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "observed_output.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "sdk/diagnostics.h"
 
 namespace {

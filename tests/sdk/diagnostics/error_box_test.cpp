@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "observed_output.h"
-#include "platform/platform.h"
 #include "sdk/diagnostics.h"
 
 namespace {

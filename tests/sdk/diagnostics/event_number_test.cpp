@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "observed_output.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "sdk/diagnostics.h"
 #include "sdk/module_state.h"
 #include "sdk/runtime.h"

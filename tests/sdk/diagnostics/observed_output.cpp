@@ -1,6 +1,7 @@
 #include "observed_output.h"
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 
 namespace testing_support {
 namespace {

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/process.h"
 #include "probe_object.h"
 #include "sdk/dispatch.h"
 #include "sdk/document/json_document.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
 #include "probe_object.h"
 #include "sdk/document/json_document.h"
 #include "sdk/link_check.h"

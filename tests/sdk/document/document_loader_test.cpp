@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/text_conversion.h"
 #include "sdk/document_loader.h"
 #include "sdk/module_state.h"
 #include "sdk/sdk.h"

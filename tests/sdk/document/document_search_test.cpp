@@ -6,7 +6,8 @@
 #include <set>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text_conversion.h"
 #include "sdk/document/document_search.h"
 #include "tests/support/unique_directory.h"
 

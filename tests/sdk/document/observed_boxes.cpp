@@ -6,7 +6,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/observation.h"
+#include "platform/text_conversion.h"
 
 namespace document_test {
 namespace {

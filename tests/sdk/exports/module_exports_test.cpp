@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "loaded_shipped_module.h"
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "tests/support/shipped_document.h"
 
 namespace exports_test {

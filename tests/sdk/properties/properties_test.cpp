@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_conversion.h"
 #include "sdk/properties.h"
 #include "sdk/sdk.h"
 #include "tests/sdk/document/observed_boxes.h"

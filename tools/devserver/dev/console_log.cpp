@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kApiRoot = "/api/game/v1_2/";
 constexpr std::size_t kLongestPath = 120;
 constexpr std::size_t kLongestText = 300;
+constexpr std::size_t kLongestNote = 600;
 
 // At most `most` bytes of `text`, cut before a UTF-8 sequence rather than in
 // it, with control characters (and, where `asciiOnly`, bytes past ASCII) as \xHH.
@@ -83,7 +84,14 @@ std::string ConsoleLine(std::uint64_t number, const LoggedRequest& request) {
 }
 
 void ConsoleLog::Write(std::uint64_t number, const LoggedRequest& request) {
-    const std::string line = ConsoleLine(number, request);
+    Emit(ConsoleLine(number, request));
+}
+
+void ConsoleLog::Note(std::int64_t timeMs, const std::string& text) {
+    Emit(ClockTime(timeMs) + " " + Printable(text, kLongestNote) + "\n");
+}
+
+void ConsoleLog::Emit(const std::string& line) {
     std::lock_guard lock(mutex_);
     if (!ConsoleTakesMore(fd_)) {
         ++dropped_;

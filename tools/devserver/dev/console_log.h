@@ -24,8 +24,13 @@ class ConsoleLog {
 public:
     explicit ConsoleLog(int fd) : fd_(fd) {}
     void Write(std::uint64_t number, const LoggedRequest& request);
+    // "14:02:11 TEXT", for a request that is not one of the service's, such as
+    // a refused one; `text` is shown as ConsoleLine shows what came in.
+    void Note(std::int64_t timeMs, const std::string& text);
 
 private:
+    void Emit(const std::string& line);
+
     std::mutex mutex_;  // keeps lines whole and guards dropped_
     const int fd_;
     std::uint64_t dropped_ = 0;

@@ -92,14 +92,18 @@ void AddDashboard(DevRouter& router) {
 }  // namespace
 
 void AddDevEndpoints(DevRouter& router, DevTools tools) {
+    router.SetAccess(DevAccess(tools.facts, tools.console));
     AddDashboard(router);
-    router.Add("/_dev/info", "GET", "the server's version, address and files",
+    router.Add("/_dev/info", "GET", "the server's version, address, files and request log",
                [tools](const auto&, auto& response) {
                    ReplyJson(response, json{{"version", tools.facts.version},
                                             {"listening", tools.facts.address},
+                                            {"open_url", tools.facts.openUrl},
                                             {"base_url", tools.facts.baseUrl},
                                             {"store", tools.facts.store},
-                                            {"seed", tools.facts.seed}});
+                                            {"seed", tools.facts.seed},
+                                            {"warning", tools.facts.warning},
+                                            {"request_log", tools.log.Holding()}});
                });
     router.Add("/_dev/requests", "GET", "the request log, ?since=NUMBER&limit=COUNT",
                [tools](const auto& request, auto& response) {
@@ -110,6 +114,11 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                              tools.log.ToJson(
                                  static_cast<std::uint64_t>(since.value_or(0)),
                                  limit ? std::optional<std::uint64_t>(*limit) : std::nullopt));
+               });
+    router.Add("/_dev/requests/clear", "POST", "empty the request log; the store stays as it is",
+               [tools](const auto&, auto& response) {
+                   tools.log.Clear();
+                   ReplyJson(response, json{{"cleared", true}});
                });
     router.Add(
         "/_dev/store", "GET", "everything the store holds", [tools](const auto&, auto& response) {

@@ -3,24 +3,15 @@
 // tools/devserver/README.md describes them.
 #pragma once
 
-#include <string>
-
 #include "tools/devserver/base/service_clock.h"
+#include "tools/devserver/dev/console_log.h"
 #include "tools/devserver/dev/dev_router.h"
 #include "tools/devserver/dev/fault_plan.h"
 #include "tools/devserver/dev/request_log.h"
+#include "tools/devserver/dev/server_facts.h"
 #include "tools/devserver/store/service_store.h"
 
 namespace kestrove::devserver {
-
-// What the dashboard shows about the server itself (GET /_dev/info).
-struct ServerFacts {
-    std::string version;
-    std::string address;  // where it listens, "http://HOST:PORT"
-    std::string baseUrl;  // what clients sign with
-    std::string store;    // the database file, or "memory"
-    std::string seed;     // the seed file, or ""
-};
 
 // What the endpoints reach; all of it must outlive the router.
 struct DevTools {
@@ -29,6 +20,7 @@ struct DevTools {
     RequestLog& log;
     FaultQueue& faults;
     const ServerFacts& facts;
+    ConsoleLog* console;  // where refusals are noted; null: nowhere
 };
 
 void AddDevEndpoints(DevRouter& router, DevTools tools);

@@ -28,6 +28,9 @@ std::string DevRouter::MethodsOf(const std::string& path) const {
 }
 
 void DevRouter::Answer(const httplib::Request& request, httplib::Response& response) const {
+    if (access_ && !access_->AdmitsSender(request, response)) {
+        return;
+    }
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     const Endpoint* match = nullptr;
     std::string allowed;
@@ -55,6 +58,9 @@ void DevRouter::Answer(const httplib::Request& request, httplib::Response& respo
         ReplyError(response, request, request.path + " takes " + MethodsOf(request.path), 405);
         return;
     }
+    if (access_ && !access_->AdmitsChange(request, response)) {
+        return;
+    }
     try {
         match->handler(request, response);
     } catch (const std::exception& error) {
@@ -68,7 +74,11 @@ httplib::Server::HandlerResponse DevRouter::Route(const httplib::Request& reques
         return httplib::Server::HandlerResponse::Unhandled;
     }
     if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
-        return httplib::Server::HandlerResponse::Unhandled;
+        // Refused from the head alone, before the library reads the body.
+        const bool refused = access_ && (!access_->AdmitsSender(request, response) ||
+                                         !access_->AdmitsChange(request, response));
+        return refused ? httplib::Server::HandlerResponse::Handled
+                       : httplib::Server::HandlerResponse::Unhandled;
     }
     Answer(request, response);
     return httplib::Server::HandlerResponse::Handled;

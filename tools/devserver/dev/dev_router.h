@@ -8,8 +8,11 @@
 #include <httplib.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/devserver/dev/dev_access.h"
 
 namespace kestrove::devserver {
 
@@ -23,16 +26,21 @@ public:
     // An endpoint that is not `listed` is left out of the answer to an unknown one.
     void Add(std::string path, std::string method, std::string use, Handler handler,
              bool listed = true);
+    // Who may use the endpoints; until it is set, anybody.
+    void SetAccess(const DevAccess& access) { access_.emplace(access); }
 
     // For the library's pre-routing: answers a request under "/_dev" at once
     // (Handled), unless it carries a body, which the library must read first
     // (Unhandled): it then comes to Answer through the routes of RegisterBodyRoutes.
+    // A sender without access, or a change not sent as JSON, is refused before
+    // the body is read.
     httplib::Server::HandlerResponse Route(const httplib::Request& request,
                                            httplib::Response& response) const;
     // The routes answer through this router, which must stay where it is.
     void RegisterBodyRoutes(httplib::Server& http) const;
     // Answers any request under "/_dev": the endpoint's own answer, or what
-    // the endpoint expects (wrong method, unknown endpoint, unusable body).
+    // the endpoint expects (access, wrong method, unknown endpoint, a change
+    // that is not JSON, unusable body).
     void Answer(const httplib::Request& request, httplib::Response& response) const;
 
 private:
@@ -47,6 +55,7 @@ private:
     std::string MethodsOf(const std::string& path) const;
 
     std::vector<Endpoint> endpoints_;
+    std::optional<DevAccess> access_;
 };
 
 }  // namespace kestrove::devserver

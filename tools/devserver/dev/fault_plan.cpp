@@ -11,6 +11,10 @@ using nlohmann::json;
 constexpr std::uint64_t kLargestBody = std::uint64_t{1} << 30;  // 1 GiB
 constexpr std::int64_t kLongestDelayMs = 10 * 60 * 1000;
 
+std::string TooManyFaults() {
+    return "at most " + std::to_string(kMostQueuedFaults) + " faults may wait at once";
+}
+
 std::string FromHex(const std::string& hex) {
     if (hex.size() % 2 != 0) {
         throw FaultError("hexadecimal bytes must come in pairs of digits");
@@ -175,6 +179,9 @@ Fault ParseFault(const json& spec) {
 std::vector<Fault> ParseFaults(const json& spec) {
     std::vector<Fault> faults;
     if (spec.is_array()) {
+        if (spec.size() > kMostQueuedFaults) {
+            throw FaultError(TooManyFaults());
+        }
         for (const json& one : spec) {
             faults.push_back(ParseFault(one));
         }
@@ -186,6 +193,9 @@ std::vector<Fault> ParseFaults(const json& spec) {
 
 void FaultQueue::Add(std::vector<Fault> faults) {
     std::lock_guard lock(mutex_);
+    if (faults_.size() + faults.size() > kMostQueuedFaults) {
+        throw FaultError(TooManyFaults() + "; " + std::to_string(faults_.size()) + " are queued");
+    }
     for (Fault& fault : faults) {
         faults_.push_back(std::move(fault));
     }

@@ -53,14 +53,18 @@ struct Fault {
     nlohmann::json description;               // the fault as it was queued, for the request log
 };
 
+// At most this many faults wait at once, each of them a few hundred bytes.
+inline constexpr std::size_t kMostQueuedFaults = 10000;
+
 // One fault from its JSON form (README.md lists the members); FaultError says what is wrong.
 Fault ParseFault(const nlohmann::json& spec);
-// An object is one fault, an array several, applied in order.
+// An object is one fault, an array (of at most kMostQueuedFaults) several, applied in order.
 std::vector<Fault> ParseFaults(const nlohmann::json& spec);
 
 // The faults waiting for the next requests under /api/; thread-safe.
 class FaultQueue {
 public:
+    // FaultError when more than kMostQueuedFaults would wait.
     void Add(std::vector<Fault> faults);
     // The fault for the request now arriving, if any; each fault serves `count` requests.
     std::optional<Fault> TakeNext();

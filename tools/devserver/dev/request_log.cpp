@@ -6,12 +6,40 @@ namespace kestrove::devserver {
 
 namespace {
 
-constexpr std::uint64_t kMostKeptBytes = std::uint64_t{256} << 20;
-constexpr std::size_t kMostEntries = 100000;
+// What the allocator and a container add to each block they hold, as near as
+// it matters: a bound on memory must not be undercounted by their overheads.
+constexpr std::uint64_t kBlockCost = 32;
 
-// Roughly what an entry holds: its target twice (raw and decoded) and its answer.
-std::uint64_t SizeOf(const LoggedRequest& request) {
-    return 2 * request.target.size() + request.answer.size() + 512;
+std::uint64_t MemoryOf(const std::string& text) {
+    // A short text lives inside its string; a longer one in a block of its own.
+    return text.capacity() < sizeof(std::string) ? 0 : text.capacity() + 1 + kBlockCost;
+}
+
+std::uint64_t MemoryOf(const nlohmann::json& value) {
+    std::uint64_t bytes = 0;
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            bytes =
+                sizeof(std::string) + kBlockCost + MemoryOf(value.get_ref<const std::string&>());
+            break;
+        case nlohmann::json::value_t::object:
+            bytes = sizeof(nlohmann::json::object_t) + kBlockCost;
+            for (const auto& [key, member] : value.items()) {
+                // A node of the map: its links, its key and its value.
+                bytes += 4 * sizeof(void*) + kBlockCost + sizeof(nlohmann::json) +
+                         sizeof(std::string) + MemoryOf(key) + MemoryOf(member);
+            }
+            break;
+        case nlohmann::json::value_t::array:
+            bytes = sizeof(nlohmann::json::array_t) + kBlockCost;
+            for (const nlohmann::json& element : value) {
+                bytes += sizeof(nlohmann::json) + MemoryOf(element);
+            }
+            break;
+        default:
+            break;  // held in the value itself
+    }
+    return bytes;
 }
 
 nlohmann::json EntryJson(std::uint64_t number, const LoggedRequest& request) {
@@ -41,16 +69,31 @@ nlohmann::json EntryJson(std::uint64_t number, const LoggedRequest& request) {
 
 }  // namespace
 
+std::uint64_t MemoryOf(const LoggedRequest& request) {
+    std::uint64_t bytes = 0;
+    for (const std::string* text :
+         {&request.method, &request.target, &request.host, &request.path, &request.player,
+          &request.signature, &request.message, &request.answer}) {
+        bytes += MemoryOf(*text);
+    }
+    for (const nlohmann::json* value :
+         {&request.arguments, &request.signatureHint, &request.fault}) {
+        bytes += MemoryOf(*value);
+    }
+    // The entry itself, in a block of the log's deque.
+    return bytes + sizeof(LoggedRequest) + 2 * sizeof(std::uint64_t) + kBlockCost;
+}
+
 std::uint64_t RequestLog::Add(LoggedRequest entry) {
     std::lock_guard lock(mutex_);
-    const std::uint64_t bytes = SizeOf(entry);
+    const std::uint64_t bytes = MemoryOf(entry);
     ++lastNumber_;
     if (announce_) {
         announce_(lastNumber_, entry);
     }
     keptBytes_ += bytes;
     entries_.push_back({lastNumber_, std::move(entry), bytes});
-    while (entries_.size() > 1 && (keptBytes_ > kMostKeptBytes || entries_.size() > kMostEntries)) {
+    while (!entries_.empty() && (keptBytes_ > mostBytes_ || entries_.size() > kMostEntries)) {
         keptBytes_ -= entries_.front().bytes;
         entries_.pop_front();
     }
@@ -67,10 +110,26 @@ nlohmann::json RequestLog::ToJson(std::uint64_t since, std::optional<std::uint64
         first = entries_.end() - static_cast<std::ptrdiff_t>(*limit);
     }
     nlohmann::json list = nlohmann::json::array();
+    nlohmann::json nextSince = nullptr;
+    std::uint64_t listedBytes = 0;
     for (auto entry = first; entry != entries_.end(); ++entry) {
+        if (!list.empty() &&
+            (list.size() == kMostListedEntries || listedBytes + entry->bytes > kMostListedBytes)) {
+            nextSince = std::prev(entry)->number;
+            break;
+        }
         list.push_back(EntryJson(entry->number, entry->request));
+        listedBytes += entry->bytes;
     }
-    return {{"requests", std::move(list)}, {"last", lastNumber_}, {"cleared_at", clearedAt_}};
+    return {{"requests", std::move(list)},
+            {"last", lastNumber_},
+            {"cleared_at", clearedAt_},
+            {"next_since", std::move(nextSince)}};
+}
+
+nlohmann::json RequestLog::Holding() const {
+    std::lock_guard lock(mutex_);
+    return {{"entries", entries_.size()}, {"bytes", keptBytes_}, {"most_bytes", mostBytes_}};
 }
 
 void RequestLog::Clear() {

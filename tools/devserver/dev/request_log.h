@@ -33,23 +33,39 @@ struct LoggedRequest {
 // Bodies past this are logged only in part: a fault may send a gigabyte.
 inline constexpr std::size_t kMostLoggedAnswerBytes = 1 << 20;
 
+// The memory an entry takes: every text and JSON value it holds, with what
+// their containers cost around them.
+std::uint64_t MemoryOf(const LoggedRequest& request);
+
 class RequestLog {
 public:
     // Told of each entry as it is added, in the order of the numbers, under
     // the log's lock: it must not block.
     using Announce = std::function<void(std::uint64_t number, const LoggedRequest& entry)>;
 
-    explicit RequestLog(Announce announce = nullptr) : announce_(std::move(announce)) {}
+    static constexpr std::uint64_t kDefaultMostBytes = std::uint64_t{256} << 20;
+    static constexpr std::size_t kMostEntries = 100000;
+    // A listing holds at most this many entries, or entries of this much
+    // memory (at least one), and says where the next page begins.
+    static constexpr std::size_t kMostListedEntries = 1000;
+    static constexpr std::uint64_t kMostListedBytes = std::uint64_t{8} << 20;
+
+    explicit RequestLog(Announce announce = nullptr, std::uint64_t mostBytes = kDefaultMostBytes)
+        : announce_(std::move(announce)), mostBytes_(mostBytes) {}
 
     // Numbers the entry (from 1), announces it and keeps it; the oldest
-    // entries go once the kept texts exceed a bound, since a target may be
-    // megabytes long. Returns the entry's number.
+    // entries go once the kept entries take more than `mostBytes` (MemoryOf),
+    // since a target may be megabytes long. Returns the entry's number.
     std::uint64_t Add(LoggedRequest entry);
-    // {"requests": [...], "last": N, "cleared_at": M} with the entries
-    // numbered above `since`, oldest first; with a limit, only the newest
-    // `limit` of them. Numbers go on rising after a Clear, which was when the
-    // last number was M.
+    // {"requests": [...], "last": N, "cleared_at": M, "next_since": K} with
+    // the entries numbered above `since`, oldest first; with a limit, only the
+    // newest `limit` of them; and of those, one page. "next_since" is the
+    // `since` that asks for the next page, or null when this one holds them
+    // all. Numbers go on rising after a Clear, which was when the last number
+    // was M.
     nlohmann::json ToJson(std::uint64_t since, std::optional<std::uint64_t> limit) const;
+    // {"entries": N, "bytes": B, "most_bytes": M}: what the log holds now.
+    nlohmann::json Holding() const;
     void Clear();
 
 private:
@@ -59,6 +75,7 @@ private:
         std::uint64_t bytes;
     };
     const Announce announce_;
+    const std::uint64_t mostBytes_;
     mutable std::mutex mutex_;  // guards everything below
     std::deque<Entry> entries_;
     std::uint64_t lastNumber_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -9,18 +10,15 @@
 
 #include "tools/devserver/api/api_dispatch.h"
 #include "tools/devserver/api/request_summary.h"
+#include "tools/devserver/base/integer_text.h"
 #include "tools/devserver/dev/dev_reply.h"
 #include "tools/devserver/server/http_server.h"
 #include "tools/devserver/server/listening_port.h"
-#include "tools/devserver/server/socket_tracking_server.h"
 
 namespace kestrove::devserver {
 
 namespace {
 
-// Enough workers that a thousand clients at once, some of them held up by
-// delay faults, are all answered rather than left waiting behind each other.
-constexpr std::size_t kWorkers = 64;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // Bodies larger than this are produced piece by piece while they are sent.
 constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
@@ -30,10 +28,32 @@ constexpr std::uint64_t kLargestBufferedBody = 1 << 20;
 // alone; it is consumed by that same call on the same thread.
 thread_local bool answeredWithErrorStatus = false;
 
+// The length the request announces for its body (0 without one; the largest
+// number for one that is not a number, which no limit admits).
+std::uint64_t BodyLength(const httplib::Request& request) {
+    if (!request.has_header("Content-Length")) {
+        return 0;
+    }
+    const std::optional<std::int64_t> length =
+        ParseInteger(request.get_header_value("Content-Length"));
+    return length && *length >= 0 ? static_cast<std::uint64_t>(*length)
+                                  : std::numeric_limits<std::uint64_t>::max();
+}
+
 std::int64_t MillisecondsNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Why the request's body cannot be taken (411 or 413), or 0. A body is read
+// whole into memory, so it must say its length, and the length must be
+// within the limit: a larger one is refused before any of it is read.
+int BodyRefusal(const httplib::Request& request) {
+    if (request.has_header("Transfer-Encoding")) {
+        return 411;
+    }
+    return BodyLength(request) > kMostBodyBytes ? 413 : 0;
 }
 
 // The log entry of an arriving request, before it is answered.
@@ -97,26 +117,54 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
                      console->Write(number, entry);
                  })
                : RequestLog::Announce()),
-      http_(MakeHttpServer(tls)) {
-    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts});
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+      http_(std::make_unique<HttpServer>(tls)) {
+    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console});
     http_->set_socket_options(ExclusivePortOptions);
 
+    http_->set_payload_max_length(kMostBodyBytes);
+    // A client that waits for leave to send its body is refused before it sends it.
+    http_->set_expect_100_continue_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            // The error handler answers, as for the library's own refusals.
+            const int refusal = BodyRefusal(request);
+            if (refusal == 0) {
+                return 100;
+            }
+            response.status = refusal;
+            return refusal;
+        });
     // The API is served before the library's routing, whose regular
     // expressions would recurse once per character on a long path.
     http_->set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
-            if (!request.target.starts_with("/api/") ||
-                (request.method != "GET" && request.method != "HEAD")) {
-                return devRouter_.Route(request, response);
+            if (request.target.starts_with("/api/") &&
+                (request.method == "GET" || request.method == "HEAD")) {
+                if (BodyLength(request) > 0 || request.has_header("Transfer-Encoding")) {
+                    HttpServer::CloseAfterAnswer();  // the body is left unread
+                }
+                AnswerApi(request, response);
+                return httplib::Server::HandlerResponse::Handled;
             }
-            AnswerApi(request, response);
-            return httplib::Server::HandlerResponse::Handled;
+            if (const int refusal = BodyRefusal(request); refusal != 0) {
+                response.status = refusal;
+                RefuseBody(request, response);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            const auto routed = devRouter_.Route(request, response);
+            if (routed == httplib::Server::HandlerResponse::Handled && BodyLength(request) > 0) {
+                HttpServer::CloseAfterAnswer();  // refused before its body was read
+            }
+            return routed;
         });
     http_->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request& request, httplib::Response& response) {
             return AnswerLibraryRefusal(request, response);
         }));
+    http_->SetAnswerHeaders([](const httplib::Request& request, httplib::Response& response) {
+        if (IsDevPath(request.path)) {
+            AddDevAnswerHeaders(response);
+        }
+    });
     devRouter_.RegisterBodyRoutes(*http_);
 }
 
@@ -163,7 +211,7 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
         if (fault && fault->closeConnection) {
             entry.status = 0;
             log_.Add(std::move(entry));
-            SocketTrackingServer::AbortConnection(request);
+            HttpServer::AbortConnection();
             response.status = 200;  // never reaches the client
             return;
         }
@@ -202,11 +250,30 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
     }
 }
 
+void DevServer::RefuseBody(const httplib::Request& request, httplib::Response& response) {
+    // The body stays unread, so nothing more can be read from the connection.
+    HttpServer::CloseAfterAnswer();
+    if (IsDevPath(request.path)) {
+        ReplyError(response, request,
+                   response.status == 411
+                       ? "send the body with a Content-Length, not in chunks"
+                       : "the body is larger than the " + std::to_string(kMostBodyBytes) +
+                             " bytes a developer endpoint takes",
+                   response.status);
+        return;
+    }
+    AnswerRefusal(request, response);
+}
+
 httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::Request& request,
                                                                  httplib::Response& response) {
     if (std::exchange(answeredWithErrorStatus, false) || !response.body.empty() ||
         response.content_provider_) {
         return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (response.status == 411 || response.status == 413) {
+        RefuseBody(request, response);
+        return httplib::Server::HandlerResponse::Handled;
     }
     if (IsDevPath(request.path)) {
         // A developer endpoint the library found no route for, or whose body it
@@ -221,15 +288,31 @@ httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::
         }
         return httplib::Server::HandlerResponse::Handled;
     }
+    return AnswerRefusal(request, response) ? httplib::Server::HandlerResponse::Handled
+                                            : httplib::Server::HandlerResponse::Unhandled;
+}
+
+bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response& response) {
     // The library refused the request itself (a malformed or overlong request
-    // line, or no such route): answer in the service's form all the same.
-    std::string message = "The API endpoint you requested does not exist.";
-    if (response.status == 414) {
-        message = "The request is too long.";
-    } else if (response.status == 400) {
-        message = "The request could not be understood.";
-    } else if (response.status != 404) {
-        message = "The service could not handle the request.";
+    // line, or no such route), or its body was refused: answer in the
+    // service's form all the same.
+    std::string message = "The service could not handle the request.";
+    switch (response.status) {
+        case 404:
+            message = "The API endpoint you requested does not exist.";
+            break;
+        case 414:
+            message = "The request is too long.";
+            break;
+        case 400:
+            message = "The request could not be understood.";
+            break;
+        case 413:
+            message = "The request's body is too large.";
+            break;
+        case 411:
+            message = "The request's body must come with its length.";
+            break;
     }
     try {
         LoggedRequest entry = Arrival(request);
@@ -241,9 +324,9 @@ httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::
         response.set_content(entry.answer, "application/json");
         log_.Add(std::move(entry));
     } catch (const std::exception&) {
-        return httplib::Server::HandlerResponse::Unhandled;
+        return false;
     }
-    return httplib::Server::HandlerResponse::Handled;
+    return true;
 }
 
 }  // namespace kestrove::devserver

@@ -46,6 +46,10 @@ private:
     void WaitUnlessStopping(std::chrono::milliseconds delay);
     httplib::Server::HandlerResponse AnswerLibraryRefusal(const httplib::Request& request,
                                                           httplib::Response& response);
+    // Answers a request whose body cannot be taken, by response.status (411 or 413).
+    void RefuseBody(const httplib::Request& request, httplib::Response& response);
+    // Answers and logs, in the service's form, a request refused with response.status.
+    bool AnswerRefusal(const httplib::Request& request, httplib::Response& response);
 
     ServiceStore& store_;
     ServiceClock& clock_;
@@ -53,7 +57,7 @@ private:
     RequestLog log_;
     FaultQueue faults_;
     DevRouter devRouter_;
-    std::unique_ptr<httplib::Server> http_;  // MakeHttpServer's
+    std::unique_ptr<HttpServer> http_;
 
     std::mutex stopMutex_;  // guards stopping_
     std::condition_variable stopSignal_;

@@ -1,40 +1,131 @@
 #include "tools/devserver/server/http_server.h"
 
-#include <ctime>
 #include <stdexcept>
-
-#include "tools/devserver/server/socket_tracking_server.h"
 
 namespace kestrove::devserver {
 
 namespace {
 
-// How long a TLS connection may stay quiet before its request. A client may
+// Workers answer requests that have come in whole; a thousand clients at once,
+// some of them held up by delay faults, are all answered rather than left
+// waiting behind each other.
+constexpr std::size_t kWorkers = 64;
+// How long a TLS connection may stay quiet before each request. A client may
 // check the certificate between the handshake and its request, and the first
 // check of a Windows process takes seconds where its code is emulated (4.4 s
-// measured with Wine on qemu), close to the library's 5 s.
-[[maybe_unused]] constexpr time_t kTlsQuietSeconds = 30;
+// measured with Wine on qemu). A quiet connection holds no worker meanwhile.
+constexpr time_t kTlsQuietSeconds = 30;
+// A request, head and body, must come in whole within this time of its first
+// byte (and a TLS handshake within it of the connection): far more than any
+// client that is not stalling takes for the largest request.
+constexpr auto kArrivalTime = std::chrono::seconds(10);
+// A request line of the from-file actions' length, its header fields and a body.
+constexpr std::size_t kMostRequestBytes =
+    CPPHTTPLIB_REQUEST_URI_MAX_LENGTH + (std::size_t{1} << 20) + kMostBodyBytes;
+
+// Each request is answered from start to end by one worker.
+thread_local ReceivedConnection* answering = nullptr;
+thread_local bool closeAfterAnswer = false;
+
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+SSL_CTX* MakeTlsContext(const TlsFiles& files) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context) {
+        SSL_CTX_set_options(context,
+                            SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+        if (SSL_CTX_use_certificate_chain_file(context, files.certificate.c_str()) == 1 &&
+            SSL_CTX_use_PrivateKey_file(context, files.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+            SSL_CTX_check_private_key(context) == 1) {
+            return context;
+        }
+        SSL_CTX_free(context);
+    }
+    throw std::runtime_error("the certificate " + files.certificate + " and the key " + files.key +
+                             " cannot be used together for TLS");
+}
+#else
+SSL_CTX* MakeTlsContext(const TlsFiles&) {
+    // The Windows build has no TLS library of its own to serve with.
+    throw std::runtime_error(
+        "this build serves plain HTTP only; --tls-cert needs the Linux build of "
+        "kestrove-devserver");
+}
+#endif
+
+// The library's task queue, which it makes when listening begins and gives
+// every accepted socket: the reception takes them, and stops with it.
+class ReceptionQueue : public httplib::TaskQueue {
+public:
+    explicit ReceptionQueue(ConnectionReception& reception) : reception_(reception) {}
+    void enqueue(std::function<void()> admit) override { admit(); }
+    void shutdown() override { reception_.Stop(); }
+
+private:
+    ConnectionReception& reception_;
+};
 
 }  // namespace
 
-std::unique_ptr<httplib::Server> MakeHttpServer(const std::optional<TlsFiles>& tls) {
-    if (!tls) {
-        return std::make_unique<SocketTrackingServer>();
+HttpServer::HttpServer(const std::optional<TlsFiles>& tls) {
+    if (tls) {
+        tls_ = MakeTlsContext(*tls);
+        set_keep_alive_timeout(kTlsQuietSeconds);
     }
+    new_task_queue = [this] {
+        const ConnectionTimes times{std::chrono::seconds(keep_alive_timeout_sec_), kArrivalTime,
+                                    std::chrono::seconds(write_timeout_sec_)};
+        reception_ = std::make_unique<ConnectionReception>(
+            [this](ReceivedConnection& connection) { return AnswerOne(connection); }, tls_, times,
+            kWorkers);
+        return new ReceptionQueue(*reception_);
+    };
+    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (closeAfterAnswer) {
+            response.headers.erase("Keep-Alive");
+            response.set_header("Connection", "close");
+        }
+        if (addHeaders_) {
+            addHeaders_(request, response);
+        }
+    });
+}
+
+void HttpServer::SetAnswerHeaders(httplib::Server::Handler addHeaders) {
+    addHeaders_ = std::move(addHeaders);
+}
+
+HttpServer::~HttpServer() {
+    reception_.reset();
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    auto server = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
-    if (!server->is_valid()) {
-        throw std::runtime_error("the certificate " + tls->certificate + " and the key " +
-                                 tls->key + " cannot be used together for TLS");
-    }
-    server->set_keep_alive_timeout(kTlsQuietSeconds);
-    return server;
-#else
-    // The Windows build has no TLS library of its own to serve with.
-    throw std::runtime_error(
-        "this build serves plain HTTP only; --tls-cert needs the Linux "
-        "build of kestrove-devserver");
+    SSL_CTX_free(tls_);
 #endif
+}
+
+void HttpServer::AbortConnection() {
+    if (answering) {
+        httplib::detail::shutdown_socket(answering->Socket());
+    }
+}
+
+void HttpServer::CloseAfterAnswer() {
+    closeAfterAnswer = true;
+}
+
+bool HttpServer::process_and_close_socket(socket_t sock) {
+    reception_->Admit(sock);
+    return true;
+}
+
+bool HttpServer::AnswerOne(ReceivedConnection& connection) {
+    answering = &connection;
+    closeAfterAnswer = false;
+    // Never more requests on one connection than the answers' Keep-Alive says.
+    const bool last = connection.BeginRequest(kMostRequestBytes) >= keep_alive_max_count_;
+    bool closedByClient = false;
+    const bool answered = process_request(connection, last, closedByClient, nullptr);
+    answering = nullptr;
+    return answered && !last && !closedByClient && !closeAfterAnswer && !connection.Overran();
 }
 
 }  // namespace kestrove::devserver

@@ -1,12 +1,16 @@
-// The library's server the service answers through: plain HTTP, or TLS with
-// a certificate of the developer's.
+// The library's server the service answers through, plain HTTP or TLS with a
+// certificate of the developer's, with connections received as
+// connection_reception.h describes rather than one worker per connection.
 #pragma once
 
 #include <httplib.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "tools/devserver/server/connection_reception.h"
 
 namespace kestrove::devserver {
 
@@ -16,8 +20,35 @@ struct TlsFiles {
     std::string key;
 };
 
-// A SocketTrackingServer, or with `tls` an SSLServer; std::runtime_error
-// when the files cannot be used.
-std::unique_ptr<httplib::Server> MakeHttpServer(const std::optional<TlsFiles>& tls);
+// The most a request's body may hold; a larger one is refused before it is read.
+inline constexpr std::size_t kMostBodyBytes = std::size_t{4} << 20;
+
+class HttpServer : public httplib::Server {
+public:
+    // With `tls` it speaks TLS; std::runtime_error when the files cannot be used.
+    explicit HttpServer(const std::optional<TlsFiles>& tls);
+    ~HttpServer() override;
+
+    // From inside a request's handler: shuts its connection down at once, so
+    // that the client reads the end of the stream and no answer.
+    static void AbortConnection();
+    // From inside a request's handler: the connection closes once the answer
+    // is sent (which says so), as when part of the request was left unread.
+    static void CloseAfterAnswer();
+
+    // Adds header fields to every answer just before it is sent (in place of
+    // the library's post-routing handler, which this server uses itself).
+    void SetAnswerHeaders(httplib::Server::Handler addHeaders);
+
+private:
+    // The library's loop hands each accepted socket here, on its own thread:
+    // it goes to the reception, which waits for its request.
+    bool process_and_close_socket(socket_t sock) override;
+    bool AnswerOne(ReceivedConnection& connection);
+
+    httplib::Server::Handler addHeaders_;
+    SSL_CTX* tls_ = nullptr;
+    std::unique_ptr<ConnectionReception> reception_;  // made when listening begins
+};
 
 }  // namespace kestrove::devserver

@@ -1,23 +1,46 @@
 // kestrove-devserver: a local stand-in for the Kestrove game-services API.
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "tools/devserver/server/dev_server.h"
+#include "tools/devserver/server/listening_address.h"
 #include "tools/devserver/server/listening_port.h"
 #include "tools/devserver/server/process_signals.h"
 #include "tools/devserver/server/server_options.h"
 #include "tools/devserver/store/seed_reader.h"
+#include "tools/devserver/store/store_lock.h"
 
 using namespace kestrove::devserver;
 
 namespace {
 
-// A second line for a developer starting the server by hand; and, when the
-// store kept what it held, why the seed's changes do not show.
+// The address line, which scripts read for the port; notes in parentheses.
+void PrintAddress(const ListeningAddress& address, const std::string& baseUrl) {
+    std::cout << "kestrove-devserver listening on " << address.url;
+    std::vector<std::string> notes;
+    if (!address.reach.empty()) {
+        notes.push_back(address.reach + "; open " + address.openUrl + " on this machine");
+    }
+    if (baseUrl != address.openUrl) {
+        notes.push_back("requests signed with " + baseUrl);
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        std::cout << (i == 0 ? " (" : "; ") << notes[i];
+    }
+    std::cout << (notes.empty() ? "" : ")") << std::endl;
+}
+
+// A second line for a developer starting the server by hand; a warning when
+// other machines can reach it; and, when the store kept what it held, why
+// the seed's changes do not show.
 void PrintStartNotes(const ServerOptions& options, const ServiceStore& store,
-                     const std::string& address) {
-    std::cout << "kestrove-devserver: open " << address
+                     const ServerFacts& facts) {
+    std::cout << "kestrove-devserver: open " << facts.openUrl
               << "/_dev/ in a browser to watch the requests and the store\n";
+    if (!facts.warning.empty()) {
+        std::cout << "kestrove-devserver: warning: " << facts.warning << "\n";
+    }
     if (store.SeedSkipped()) {
         std::cout << "kestrove-devserver: " << options.databasePath
                   << " already holds a store, so the seed " << *options.seedPath
@@ -46,11 +69,17 @@ int main(int argc, char** argv) {
         if (options.seedPath) {
             seed = ReadSeedFile(*options.seedPath, clock.Now());
         }
+        // Taken before the store is opened, and held until the server ends.
+        std::optional<StoreLock> storeLock;
+        if (!options.inMemory) {
+            storeLock.emplace(options.databasePath);
+        }
         ServiceStore store(options.inMemory ? ":memory:" : options.databasePath, std::move(seed),
                            clock, options.reseed ? SeedUse::Replace : SeedUse::Fill);
-        ServerFacts facts{KESTROVE_VERSION, "", "",
-                          options.inMemory ? "memory" : options.databasePath,
-                          options.seedPath.value_or("")};
+        ServerFacts facts;
+        facts.version = KESTROVE_VERSION;
+        facts.store = options.inMemory ? "memory" : options.databasePath;
+        facts.seed = options.seedPath.value_or("");
         std::optional<ConsoleLog> console;
         if (!options.quiet) {
             console.emplace(fileno(stdout));
@@ -72,15 +101,16 @@ int main(int argc, char** argv) {
             }
             return 1;
         }
-        facts.address = DefaultBaseUrl(options.host, port, tls.has_value());
-        facts.baseUrl = options.baseUrl.value_or(facts.address);
+        // Set before serving begins; the endpoints read them from then on.
+        const ListeningAddress address = DescribeListening(options.host, port, tls.has_value());
+        facts.address = address.url;
+        facts.openUrl = address.openUrl;
+        facts.baseUrl = options.baseUrl.value_or(address.openUrl);
+        facts.warning = ExposureWarning(address);
+        facts.hostNames = ServiceHostNames(options.host, facts.baseUrl);
         server.SetBaseUrl(facts.baseUrl);
-        std::cout << "kestrove-devserver listening on " << facts.address;
-        if (facts.baseUrl != facts.address) {
-            std::cout << " (requests signed with " << facts.baseUrl << ")";
-        }
-        std::cout << std::endl;
-        PrintStartNotes(options, store, facts.address);
+        PrintAddress(address, facts.baseUrl);
+        PrintStartNotes(options, store, facts);
 
         signals.Watch([&server] { server.Stop(); });
         const bool served = server.Serve();

@@ -19,6 +19,31 @@ Database::Database(const std::string& path) {
         db_ = nullptr;
         throw DatabaseError(message);
     }
+    // The server's requests take turns on this connection, but another
+    // program (the sqlite3 shell, a backup) may hold the file for a moment:
+    // a write waits for it rather than failing.
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    if (path != ":memory:") {
+        CheckWritable(path);
+    }
+}
+
+void Database::CheckWritable(const std::string& path) {
+    // A store that cannot be written (the file or its folder read-only) is
+    // told at start, not at the first request that writes. SQLite opens a
+    // read-only file for reading alone, and a write needs a journal in the
+    // folder: only a write shows both.
+    try {
+        Execute(
+            "BEGIN IMMEDIATE; CREATE TABLE kestrove_write_check(x); "
+            "DROP TABLE kestrove_write_check; COMMIT");
+    } catch (const DatabaseError& error) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError("the store " + path + " cannot be written (" + error.what() +
+                            "); give a file in a writable folder with --db, or use --memory");
+    }
 }
 
 Database::~Database() {

@@ -20,7 +20,11 @@ public:
 
 class Database {
 public:
-    // `path` names the file, created when missing; ":memory:" keeps the store in memory.
+    // How long a statement waits for another connection's lock before failing.
+    static constexpr int kBusyWaitMs = 10000;
+
+    // `path` names the file, created when missing; ":memory:" keeps the store
+    // in memory. DatabaseError when it cannot be opened or written.
     explicit Database(const std::string& path);
     ~Database();
     Database(const Database&) = delete;
@@ -31,6 +35,8 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
+    void CheckWritable(const std::string& path);
+
     sqlite3* db_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 (() => {
   const API_ROOT = "/api/game/v1_2/";
   const MOST_ROWS = 1000;        // requests kept on the page
+  const MOST_PAGES_PER_POLL = 10;
   const LONGEST_SHOWN = 300;     // characters of a value before it is cut
   const REQUEST_POLL_MS = 1000;
   const STORE_POLL_MS = 2000;
@@ -17,6 +18,11 @@
     store: null,
     storeReadAt: 0,       // Date.now() when the store was read
     offset: 0,            // the clock's offset in seconds
+    clock: null,          // {now, readAt}: the service's time when /_dev/clock was read
+    storeWaiting: false,  // a store read came while the reader had text selected in it
+    storeReads: 0,
+    paused: false,
+    lastContact: 0,       // Date.now() of the last answer from the server
   };
 
   // --- helpers ---------------------------------------------------------------------------
@@ -42,8 +48,19 @@
     return node;
   }
 
+  // Control characters would show as boxes or break lines: they are written
+  // as escapes, \xHH as the console writes them, so that "a\nb" and "ab" never
+  // look alike (and the C1 controls, which the console passes on, as \u00HH).
+  function visible(text) {
+    return String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, (c) => {
+      const code = c.charCodeAt(0);
+      const hex = code.toString(16).padStart(2, "0");
+      return code <= 0x7f ? `\\x${hex}` : `\\u00${hex}`;
+    });
+  }
+
   function shorten(text, most = LONGEST_SHOWN) {
-    text = String(text);
+    text = visible(text);
     return text.length <= most ? text : `${text.slice(0, most)}… (${text.length} characters)`;
   }
 
@@ -62,18 +79,28 @@
     return body;
   }
 
-  function postJson(url, value) {
+  // Every change is sent as JSON: the server refuses any other kind, which is
+  // what a form or a script on another site could send without asking.
+  function sendJson(method, url, value) {
     return fetchJson(url, {
-      method: "POST",
+      method,
       headers: {"Content-Type": "application/json"},
-      body: JSON.stringify(value),
+      body: value === undefined ? undefined : JSON.stringify(value),
     });
   }
 
+  // While the server does not answer, what the page shows is what it was:
+  // the page says so, and since when.
   function setConnected(connected) {
+    if (connected) {
+      state.lastContact = Date.now();
+    }
     const badge = document.getElementById("connection");
     badge.className = connected ? "live" : "lost";
-    badge.textContent = connected ? "live" : "server not reachable";
+    badge.textContent = connected ? (state.paused ? "live (list paused)" : "live") :
+      "server not reachable" +
+        (state.lastContact ? `: data as of ${clockText(state.lastContact).slice(0, 8)}` : "");
+    document.body.classList.toggle("stale", !connected);
   }
 
   function clockText(ms) {
@@ -100,6 +127,9 @@
   }
 
   function serviceNow() {
+    if (state.clock) {
+      return state.clock.now + Math.floor((Date.now() - state.clock.readAt) / 1000);
+    }
     if (!state.store) {
       return 0;
     }
@@ -129,8 +159,18 @@
     const hidden = new Set(["game_id", "signature", "username", "user_token"]);
     const shown = Object.entries(entry.arguments)
         .filter(([name]) => !hidden.has(name))
-        .map(([name, value]) => `${name}=${shorten(value, 40)}`);
+        .map(([name, value]) => `${shorten(name, 40)}=${shorten(value, 40)}`);
     return shorten(shown.join(", "), 120);
+  }
+
+  // Text that may wrap only after a separator: each piece between them is
+  // kept whole, so that a number or a word never breaks in two.
+  function breakable(text) {
+    const nodes = [];
+    for (const piece of text.split(/(?<=[&=,/ ])/)) {
+      nodes.push(el("span", {class: "piece"}, piece), el("wbr"));
+    }
+    return nodes;
   }
 
   function outcome(entry) {
@@ -178,6 +218,33 @@
         el("pre", {class: "answer"}, shorten(text, 200000)));
   }
 
+  // The page comes from the same server, so it speaks the same scheme (http or https).
+  function urlOf(entry) {
+    return `${window.location.protocol}//${entry.host || window.location.host}${entry.target}`;
+  }
+
+  // For a POSIX shell: single quotes keep everything but a single quote.
+  function curlOf(entry) {
+    const quoted = (text) => `'${text.replace(/'/g, "'\\''")}'`;
+    const method = entry.method === "GET" ? "" : ` -X ${entry.method}`;
+    return `curl${method} ${quoted(urlOf(entry))}`;
+  }
+
+  function copyButton(what, text) {
+    const button = el("button", {type: "button", class: "secondary copy",
+      dataset: {copy: what, text}}, `Copy as ${what}`);
+    button.addEventListener("click", async (event) => {
+      event.stopPropagation();
+      try {
+        await navigator.clipboard.writeText(text);
+        button.textContent = `Copied as ${what}`;
+      } catch (error) {
+        button.textContent = "Copy refused: select the text below";
+      }
+    });
+    return button;
+  }
+
   function detailsOf(entry) {
     const facts = el("dl", {class: "details-grid"},
         el("dt", null, "request"), el("dd", {class: "mono"}, `${entry.method} ${shorten(entry.path)}`),
@@ -185,13 +252,16 @@
         el("dt", null, "HTTP status"), el("dd", null, entry.status === 0 ? "none (closed)" : entry.status));
     if (entry.arguments) {
       for (const [name, value] of Object.entries(entry.arguments)) {
-        facts.append(el("dt", null, name), el("dd", {class: "mono"}, shorten(value)));
+        facts.append(el("dt", null, shorten(name, 80)), el("dd", {class: "mono"}, shorten(value)));
       }
     }
     if (entry.fault !== null) {
       facts.append(el("dt", null, "fault"), el("dd", {class: "mono"}, JSON.stringify(entry.fault)));
     }
-    const cell = el("td", {colSpan: 7}, facts);
+    const cell = el("td", {colSpan: 7}, facts,
+        el("div", {class: "buttons copies"}, copyButton("URL", urlOf(entry)),
+            copyButton("curl", curlOf(entry))),
+        el("code", {class: "copy-text"}, curlOf(entry)));
     if (entry.signature_hint) {
       cell.append(hintBox(entry.signature_hint));
     }
@@ -213,9 +283,11 @@
       item.row.classList.remove("open");
     } else {
       item.details = detailsOf(item.entry);
+      item.details.hidden = item.row.hidden;
       item.row.after(item.details);
       item.row.classList.add("open");
     }
+    item.row.setAttribute("aria-expanded", String(!!item.details));
   }
 
   function addRequest(entry, fresh) {
@@ -225,10 +297,20 @@
     el("td", {class: "number"}, entry.number),
     el("td", {class: "resource mono"}, shorten(resourceOf(entry.path), 60)),
     el("td", {class: "player"}, shorten(entry.player, 40)),
-    el("td", {class: "arguments mono"}, argumentSummary(entry)),
+    el("td", {class: "arguments mono"}, breakable(argumentSummary(entry))),
     el("td", {class: "signature"}, el("span", {class: `badge ${entry.signature}`}, entry.signature)),
     el("td", {class: "answer"}, outcome(entry)));
+    row.tabIndex = 0;
+    row.setAttribute("aria-expanded", "false");
     row.addEventListener("click", () => toggleDetails(entry.number));
+    row.addEventListener("keydown", (event) => {
+      if (event.target === row && (event.key === "Enter" || event.key === " ")) {
+        event.preventDefault();
+        toggleDetails(entry.number);
+      }
+    });
+    row.hidden = !matchesFilter(entry);
+    noteFilterChoices(entry);
     const body = document.querySelector("#requests tbody");
     body.prepend(row);
     state.rows.set(entry.number, {entry, row, details: null});
@@ -242,31 +324,82 @@
     }
   }
 
+  // --- the list's filter -----------------------------------------------------------------
+
+  function filterValues() {
+    return {
+      resource: document.getElementById("filter-resource").value,
+      player: document.getElementById("filter-player").value,
+      refused: document.getElementById("filter-refused").checked,
+    };
+  }
+
+  function matchesFilter(entry, filter = filterValues()) {
+    return (!filter.resource || resourceOf(entry.path) === filter.resource) &&
+        (!filter.player || entry.player === filter.player) &&
+        (!filter.refused || entry.success === "false");
+  }
+
+  // The resources and players seen so far become the filter's choices.
+  function noteFilterChoices(entry) {
+    for (const [id, value] of [["filter-resource", resourceOf(entry.path)],
+      ["filter-player", entry.player]]) {
+      const select = document.getElementById(id);
+      if (value && ![...select.options].some((option) => option.value === value)) {
+        select.append(el("option", {value}, shorten(value, 60)));
+      }
+    }
+  }
+
+  function applyFilter() {
+    const filter = filterValues();
+    for (const item of state.rows.values()) {
+      item.row.hidden = !matchesFilter(item.entry, filter);
+      if (item.details) {
+        item.details.hidden = item.row.hidden;
+      }
+    }
+    showRequestCount();
+  }
+
   function clearRequests() {
     document.querySelector("#requests tbody").replaceChildren();
     state.rows.clear();
   }
 
   function showRequestCount() {
+    const shown = [...state.rows.values()].filter((item) => !item.row.hidden).length;
+    const filtered = shown < state.rows.size ? ` of ${state.rows.size}` : "";
     document.getElementById("request-count").textContent =
-        state.rows.size ? `${state.rows.size} shown, up to #${state.last}` : "";
+        state.rows.size ? `${shown}${filtered} shown, up to #${state.last}` : "";
     document.getElementById("no-requests").hidden = state.rows.size > 0;
+    document.getElementById("none-match").hidden = !state.rows.size || shown > 0;
   }
 
+  // The log comes in pages; a few of them at each poll catch up with a burst.
   async function pollRequests() {
-    const first = state.clearedAt === null;
-    const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${MOST_ROWS}`);
-    if (!first && log.cleared_at !== state.clearedAt) {
-      clearRequests();
+    if (state.paused) {
+      await fetchJson("/_dev/clock");  // still tells whether the server answers
+      return;
     }
-    state.clearedAt = log.cleared_at;
-    for (const entry of log.requests) {
-      if (!state.rows.has(entry.number)) {
-        addRequest(entry, !first);
+    const first = state.clearedAt === null;
+    for (let page = 0; page < MOST_PAGES_PER_POLL; ++page) {
+      const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${MOST_ROWS}`);
+      if (state.clearedAt !== null && log.cleared_at !== state.clearedAt) {
+        clearRequests();
+      }
+      state.clearedAt = log.cleared_at;
+      for (const entry of log.requests) {
+        if (!state.rows.has(entry.number)) {
+          addRequest(entry, !first);
+        }
+      }
+      state.last = log.next_since === null ? Math.max(state.last, log.last) : log.next_since;
+      showRequestCount();
+      if (log.next_since === null) {
+        break;
       }
     }
-    state.last = Math.max(state.last, log.last);
-    showRequestCount();
   }
 
   // --- the store -------------------------------------------------------------------------
@@ -286,13 +419,21 @@
   }
 
   function expiryText(session) {
-    const left = session.expires_in - Math.floor((Date.now() - state.storeReadAt) / 1000);
+    const left = state.store.now + session.expires_in - serviceNow();
     return left > 0 ? `${left} s` : "expired";
+  }
+
+  // Sessions whose end has passed by the service's clock are not open any more.
+  function openSessions() {
+    const now = serviceNow();
+    return state.store.sessions.filter((session) =>
+      state.store.now + session.expires_in > now);
   }
 
   function renderSessions() {
     const store = state.store;
-    fill("sessions", store.sessions.map((session) => {
+    const open = openSessions();
+    fill("sessions", open.map((session) => {
       const expires = el("td", {class: "expires", dataset: {game: session.game_id,
         user: session.user_id}}, expiryText(session));
       if (expiryText(session) === "expired") {
@@ -301,7 +442,7 @@
       return el("tr", null, el("td", null, userName(session.user_id)),
           el("td", null, session.game_id), el("td", null, session.status), expires);
     }));
-    if (!store.sessions.length) {
+    if (!open.length) {
       fill("sessions", [el("tr", null, el("td", {colSpan: 4, class: "empty"}, "none"))]);
     }
   }
@@ -389,18 +530,44 @@
     document.getElementById("service-time").textContent = `${time} UTC${shift}`;
   }
 
+  // Redrawing the store under a selection would drop it: while the reader
+  // has text selected in it, the new read waits until the selection goes.
+  function selectionInStore() {
+    const selection = document.getSelection();
+    if (!selection || selection.isCollapsed || !selection.rangeCount) {
+      return false;
+    }
+    return document.getElementById("store").contains(
+        selection.getRangeAt(0).commonAncestorContainer);
+  }
+
+  function showStore() {
+    if (selectionInStore()) {
+      state.storeWaiting = true;
+      return;
+    }
+    state.storeWaiting = false;
+    renderStore();
+  }
+
   async function refreshStore() {
     const [store, clock, faults] = await Promise.all([fetchJson("/_dev/store"),
       fetchJson("/_dev/clock"), fetchJson("/_dev/faults")]);
     state.store = store;
     state.storeReadAt = Date.now();
+    state.clock = {now: clock.now, readAt: state.storeReadAt};
     state.offset = clock.offset_seconds;
     document.getElementById("clock-offset").textContent =
         state.offset ? `moved by ${state.offset} s` : "not moved";
+    const offsetField = document.getElementById("clock-seconds");
+    if (document.activeElement !== offsetField) {
+      offsetField.value = state.offset;
+    }
     document.getElementById("pending-faults").textContent =
         faults.pending ? `${faults.pending} request(s) still to be affected` : "none queued";
-    renderStore();
+    showStore();
     showServiceTime();
+    document.body.dataset.storeReads = String(++state.storeReads);
   }
 
   // --- controls --------------------------------------------------------------------------
@@ -440,7 +607,7 @@
     faultForm.addEventListener("submit", async (event) => {
       event.preventDefault();
       try {
-        const answer = await postJson("/_dev/faults", faultFromForm());
+        const answer = await sendJson("POST", "/_dev/faults", faultFromForm());
         result("fault-result", `Queued. ${answer.pending} request(s) will be affected.`);
         await refreshStore();
       } catch (error) {
@@ -449,7 +616,7 @@
     });
     document.getElementById("drop-faults").addEventListener("click", async () => {
       try {
-        await fetchJson("/_dev/faults", {method: "DELETE"});
+        await sendJson("DELETE", "/_dev/faults");
         result("fault-result", "Dropped the queued faults.");
         await refreshStore();
       } catch (error) {
@@ -459,7 +626,7 @@
 
     const moveClock = async (offset) => {
       try {
-        const clock = await postJson("/_dev/clock", {offset_seconds: offset});
+        const clock = await sendJson("POST", "/_dev/clock", {offset_seconds: offset});
         result("clock-result", `The service's time is now ${
           new Date(clock.now * 1000).toISOString().replace("T", " ").slice(0, 19)} UTC.`);
         await refreshStore();
@@ -483,12 +650,37 @@
         return;
       }
       try {
-        await fetchJson("/_dev/reset", {method: "POST"});
+        await sendJson("POST", "/_dev/reset");
         clearRequests();
         result("reset-result", "The store holds the seed again.");
         await Promise.all([refreshStore(), pollRequests()]);
       } catch (error) {
         result("reset-result", error.message, true);
+      }
+    });
+    for (const id of ["filter-resource", "filter-player", "filter-refused"]) {
+      document.getElementById(id).addEventListener("change", applyFilter);
+    }
+    const pause = document.getElementById("pause");
+    pause.addEventListener("click", () => {
+      state.paused = !state.paused;
+      pause.textContent = state.paused ? "Resume" : "Pause";
+      pause.setAttribute("aria-pressed", String(state.paused));
+      document.getElementById("requests-panel").classList.toggle("paused", state.paused);
+      setConnected(!document.body.classList.contains("stale"));
+    });
+    document.getElementById("clear-requests").addEventListener("click", async () => {
+      try {
+        await sendJson("POST", "/_dev/requests/clear");
+        clearRequests();
+        showRequestCount();
+      } catch (error) {
+        setConnected(false);
+      }
+    });
+    document.addEventListener("selectionchange", () => {
+      if (state.storeWaiting && state.store && !selectionInStore()) {
+        showStore();
       }
     });
     document.getElementById("show-secrets").addEventListener("change", () => {
@@ -522,6 +714,10 @@
     document.getElementById("base-url").textContent = info.base_url;
     document.getElementById("store-file").textContent = info.store;
     document.getElementById("seed-file").textContent = info.seed || "none";
+    // Other machines can reach the service, and it asks nobody who they are.
+    const warning = document.getElementById("exposure-warning");
+    warning.textContent = info.warning ? `Warning: ${info.warning}` : "";
+    warning.hidden = !info.warning;
     for (const node of document.querySelectorAll(".base-url")) {
       node.textContent = info.base_url;
     }

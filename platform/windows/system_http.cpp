@@ -1,3 +1,13 @@
+// The system's HTTP client on Windows: WinHTTP.
+//
+// WinHTTP runs asynchronously here, so that this thread waits for each step
+// and for the exchange's stop at once, and can end the exchange when it is
+// stopped (at its deadline, or when its object goes): closing the request
+// handle cancels what is pending, and the handle's last callback
+// (HANDLE_CLOSING) says when nothing will touch the exchange's state again. A
+// synchronous request could only be cancelled from another thread, racing its
+// handle's reuse.
+
 // winsock2.h must come before windows.h, which would bring the old winsock.h
 // (a block of its own, so that sorting keeps the order).
 #include <winsock2.h>
@@ -12,73 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/network.h"
+#include "platform/system_http.h"
 
 namespace platform {
-
-// --- SocketStopper --------------------------------------------------------------------
-
-SocketStopper::~SocketStopper() {
-    std::lock_guard lock(mutex);
-    Release();
-}
-
-void SocketStopper::Release() {
-    if (tracking) {
-        closesocket(static_cast<SOCKET>(own));
-        tracking = false;
-    }
-}
-
-void SocketStopper::Track(std::uintptr_t socket) {
-    std::lock_guard lock(mutex);
-    Release();
-    // A second descriptor of the same socket, for this process: shutting it
-    // down shuts the socket down, and closing it leaves the library's open.
-    WSAPROTOCOL_INFOW info;
-    SOCKET copy = INVALID_SOCKET;
-    if (WSADuplicateSocketW(static_cast<SOCKET>(socket), GetCurrentProcessId(), &info) == 0) {
-        copy = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
-                          WSA_FLAG_OVERLAPPED);
-    }
-    if (copy == INVALID_SOCKET) {
-        if (stopped) {
-            shutdown(static_cast<SOCKET>(socket), SD_BOTH);
-        }
-        return;
-    }
-    own = static_cast<std::uintptr_t>(copy);
-    tracking = true;
-    if (stopped) {
-        shutdown(copy, SD_BOTH);
-    }
-}
-
-void SocketStopper::Stop() {
-    std::lock_guard lock(mutex);
-    stopped = true;
-    if (tracking) {
-        shutdown(static_cast<SOCKET>(own), SD_BOTH);
-    }
-}
-
-bool SocketStopper::Stopped() const {
-    std::lock_guard lock(mutex);
-    return stopped;
-}
-
-// Windows raises no signal for a broken connection.
-QuietBrokenPipes::QuietBrokenPipes() = default;
-QuietBrokenPipes::~QuietBrokenPipes() = default;
-
-// --- SystemHttpGet: WinHTTP ----------------------------------------------------------------
-//
-// WinHTTP runs asynchronously here, so that this thread waits for each step
-// with the exchange's deadline and can end the exchange when it has passed:
-// closing the request handle cancels what is pending, and the handle's last
-// callback (HANDLE_CLOSING) says when nothing will touch the exchange's state
-// again. A synchronous request could only be cancelled from another thread,
-// racing its handle's reuse.
 
 namespace {
 
@@ -344,36 +290,49 @@ private:
     DWORD error = 0;
 };
 
-enum class Step { Done, Failed, Overdue };
+// The failure of a WinHTTP call or operation, in words.
+Failure CallFailure(DWORD error, DWORD secureFailure = 0) {
+    return Fail(ErrorWords(error, secureFailure));
+}
+
+// The same for an operation of the exchange, whose callbacks may have said
+// what was wrong with the server's certificate.
+Failure OperationFailure(Exchange& exchange, DWORD error) {
+    std::lock_guard lock(exchange.mutex);
+    return CallFailure(error, exchange.secureFailure);
+}
 
 // Waits until the operation just started reports `expected`, fails, or the
-// deadline passes.
-Step Await(Exchange& exchange, DWORD expected, std::chrono::steady_clock::time_point deadline,
-           DWORD& error) {
+// exchange is stopped.
+Outcome<void> Await(Exchange& exchange, DWORD expected, HANDLE stop) {
+    const HANDLE events[2] = {exchange.completed, stop};
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return Step::Overdue;
-        }
-        const DWORD waited =
-            WaitForSingleObject(exchange.completed, std::min<DWORD>(Milliseconds(left), 60000));
-        if (waited == WAIT_TIMEOUT) {
-            continue;
+        const DWORD waited = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (waited == WAIT_OBJECT_0 + 1) {
+            return Fail("the exchange was stopped", Failure::Code::Cancelled);
         }
         if (waited != WAIT_OBJECT_0) {
-            error = GetLastError();
-            return Step::Failed;
+            return OperationFailure(exchange, GetLastError());
         }
-        std::lock_guard lock(exchange.mutex);
+        std::unique_lock lock(exchange.mutex);
         if (exchange.status == expected) {
-            return Step::Done;
+            return {};
         }
         if (exchange.status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
-            error = exchange.error;
-            return Step::Failed;
+            const DWORD error = exchange.error;
+            lock.unlock();
+            return OperationFailure(exchange, error);
         }
     }
+}
+
+// An operation of the exchange that WinHTTP has been asked to start (`started`
+// is what the call returned), waited for until it reports `expected`.
+Outcome<void> Complete(Exchange& exchange, BOOL started, DWORD expected, HANDLE stop) {
+    if (!started) {
+        return OperationFailure(exchange, GetLastError());
+    }
+    return Await(exchange, expected, stop);
 }
 
 std::vector<std::pair<std::string, std::string>> ReplyHeaders(HINTERNET request) {
@@ -409,116 +368,128 @@ std::vector<std::pair<std::string, std::string>> ReplyHeaders(HINTERNET request)
     return headers;
 }
 
-SystemHttpResult RunExchange(const SystemHttpRequest& request) {
-    SystemHttpResult result;
-    auto fail = [&result](DWORD error, DWORD secureFailure = 0) {
-        result.reply.reset();
-        result.error = ErrorWords(error, secureFailure);
-        return result;
-    };
+Outcome<int> ReplyStatus(HINTERNET request) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return CallFailure(GetLastError());
+    }
+    return static_cast<int>(status);
+}
+
+// The body, piece by piece as WinHTTP says how much is there, until it says
+// nothing more is.
+Outcome<std::string> ReadBody(AsyncRequest& call, HANDLE stop) {
+    Exchange& state = call.State();
+    std::string body;
+    for (;;) {
+        const Outcome<void> queried =
+            Complete(state, WinHttpQueryDataAvailable(call.Handle(), nullptr),
+                     WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, stop);
+        if (!queried) {
+            return queried.failure();
+        }
+        DWORD available = 0;
+        {
+            std::lock_guard lock(state.mutex);
+            available = std::min(state.amount, kReadChunk);
+        }
+        if (available == 0) {
+            return body;  // the whole body has come
+        }
+        const Outcome<void> read =
+            Complete(state, WinHttpReadData(call.Handle(), state.buffer.data(), available, nullptr),
+                     WINHTTP_CALLBACK_STATUS_READ_COMPLETE, stop);
+        if (!read) {
+            return read.failure();
+        }
+        std::lock_guard lock(state.mutex);
+        if (state.amount == 0) {
+            return body;
+        }
+        body.append(state.buffer.data(), std::min<DWORD>(state.amount, available));
+    }
+}
+
+// Sends the request and waits for the reply's headers, then reads the reply.
+Outcome<HttpReply> RequestAndReply(AsyncRequest& call, HANDLE stop) {
+    Exchange& state = call.State();
+    const Outcome<void> sent = Complete(
+        state,
+        WinHttpSendRequest(call.Handle(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                           0, 0, reinterpret_cast<DWORD_PTR>(&state)),
+        WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, stop);
+    if (!sent) {
+        return sent.failure();
+    }
+    const Outcome<void> answered = Complete(state, WinHttpReceiveResponse(call.Handle(), nullptr),
+                                            WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, stop);
+    if (!answered) {
+        return answered.failure();
+    }
+    Outcome<int> status = ReplyStatus(call.Handle());
+    if (!status) {
+        return status.failure();
+    }
+    HttpReply reply;
+    reply.status = status.value();
+    reply.headers = ReplyHeaders(call.Handle());
+    Outcome<std::string> body = ReadBody(call, stop);
+    if (!body) {
+        return body.failure();
+    }
+    reply.body = std::move(body.value());
+    return reply;
+}
+
+Outcome<HttpReply> RunExchange(const SystemHttpRequest& request, HANDLE stop) {
     // No proxy, as the HTTP library has none; the system's proxy settings
     // would be configuration read from the registry.
     InternetHandle session(WinHttpOpen(L"KestroveGameAPI", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                                        WINHTTP_FLAG_ASYNC));
     if (session.handle == nullptr) {
-        return fail(GetLastError());
+        return CallFailure(GetLastError());
     }
     InternetHandle connection(WinHttpConnect(session.handle, Widen(request.host).c_str(),
                                              static_cast<INTERNET_PORT>(request.port), 0));
     if (connection.handle == nullptr) {
-        return fail(GetLastError());
+        return CallFailure(GetLastError());
     }
     AsyncRequest call(connection.handle, request);
     if (!call.Usable()) {
-        return fail(call.OpenError());
+        return CallFailure(call.OpenError());
     }
-    Exchange& state = call.State();
-    const auto failed = [&](DWORD error) {
-        std::lock_guard lock(state.mutex);
-        return fail(error, state.secureFailure);
-    };
-    const auto overdue = [&result] {
-        result.reply.reset();
-        result.overdue = true;
-        result.error = "no answer before the deadline";
-        return result;
-    };
-    auto step = [&](BOOL started, DWORD expected, DWORD& error) {
-        if (!started) {
-            error = GetLastError();
-            return Step::Failed;
-        }
-        return Await(state, expected, request.deadline, error);
-    };
-
-    DWORD error = 0;
-    Step outcome =
-        step(WinHttpSendRequest(call.Handle(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                WINHTTP_NO_REQUEST_DATA, 0, 0, reinterpret_cast<DWORD_PTR>(&state)),
-             WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, error);
-    if (outcome == Step::Done) {
-        outcome = step(WinHttpReceiveResponse(call.Handle(), nullptr),
-                       WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, error);
-    }
-    if (outcome == Step::Overdue) {
-        return overdue();
-    }
-    if (outcome == Step::Failed) {
-        return failed(error);
-    }
-
-    SystemHttpReply reply;
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    if (!WinHttpQueryHeaders(call.Handle(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                             WINHTTP_NO_HEADER_INDEX)) {
-        return failed(GetLastError());
-    }
-    reply.status = static_cast<int>(status);
-    reply.headers = ReplyHeaders(call.Handle());
-    for (;;) {
-        outcome = step(WinHttpQueryDataAvailable(call.Handle(), nullptr),
-                       WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, error);
-        DWORD available = 0;
-        if (outcome == Step::Done) {
-            std::lock_guard lock(state.mutex);
-            available = std::min(state.amount, kReadChunk);
-        }
-        if (outcome == Step::Done && available == 0) {
-            break;  // the whole body has come
-        }
-        if (outcome == Step::Done) {
-            outcome = step(WinHttpReadData(call.Handle(), state.buffer.data(), available, nullptr),
-                           WINHTTP_CALLBACK_STATUS_READ_COMPLETE, error);
-        }
-        if (outcome == Step::Overdue) {
-            return overdue();
-        }
-        if (outcome == Step::Failed) {
-            return failed(error);
-        }
-        std::lock_guard lock(state.mutex);
-        if (state.amount == 0) {
-            break;
-        }
-        reply.body.append(state.buffer.data(), std::min<DWORD>(state.amount, available));
-    }
-    result.reply = std::move(reply);
-    return result;
+    return RequestAndReply(call, stop);
 }
 
 }  // namespace
 
-SystemHttpResult SystemHttpGet(const SystemHttpRequest& request) {
+SystemHttpStop::SystemHttpStop() : signal(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+SystemHttpStop::~SystemHttpStop() {
+    if (signal != nullptr) {
+        CloseHandle(signal);
+    }
+}
+
+void SystemHttpStop::Stop() {
+    if (signal != nullptr) {
+        SetEvent(signal);
+    }
+}
+
+Outcome<HttpReply> SystemHttpGet(const SystemHttpRequest& request, SystemHttpStop& stop) {
+    if (stop.Signal() == nullptr) {
+        return CallFailure(GetLastError());
+    }
     try {
-        return RunExchange(request);
+        return RunExchange(request, stop.Signal());
     } catch (const std::exception& error) {
         // Out of memory while the body grows: no reply to hand on.
-        SystemHttpResult result;
-        result.error = error.what();
-        return result;
+        return Fail(error.what());
     }
 }
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
 
 namespace platform {
 namespace {

@@ -1,0 +1,65 @@
+#include "platform/file_failure.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/text_conversion.h"
+
+namespace platform {
+namespace {
+
+std::string SystemText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? WideToUtf8(WideStringView(text, length))
+                                                        : "error " + std::to_string(code);
+    LocalFree(text);
+    // The system's texts end with a full stop and a line end; the caller ends the sentence.
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+}  // namespace
+
+std::string WhyFileIsNotReadable(const WideString& path) {
+    // Opened as the reader opens it: a directory does not open, and gives the system's reason.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return SystemText(GetLastError());
+    }
+    CloseHandle(file);
+    return {};
+}
+
+std::string FolderOfRelativePath(const WideString& path) {
+    // "C:\..." and "\\server\..." name their folder; anything else starts at the working
+    // directory (or at its drive's root, "\name", which the working directory names too).
+    const bool driveAbsolute = path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+    const bool uncOrDevice = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+    if (driveAbsolute || uncOrDevice) {
+        return {};
+    }
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) {
+        return {};
+    }
+    std::vector<wchar_t> folder(needed);
+    const DWORD length = GetCurrentDirectoryW(needed, folder.data());
+    if (length == 0 || length >= needed) {
+        return {};
+    }
+    return WideToUtf8(WideStringView(folder.data(), length));
+}
+
+}  // namespace platform
