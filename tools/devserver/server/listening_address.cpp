@@ -63,6 +63,11 @@ ListeningAddress DescribeListening(const std::string& host, int port, bool tls) 
     const std::string scheme = tls ? "https://" : "http://";
     address.url = scheme + UrlHost(host.empty() ? "0.0.0.0" : host) + ":" + std::to_string(port);
     address.openUrl = DefaultBaseUrl(host, port, tls);
+    // A certificate names a host rather than an address (the development one names
+    // localhost), so over TLS the page to open on this machine is localhost's.
+    if (tls && (IsWildcard(host) || IsLoopback(host)) && host.find(':') == std::string::npos) {
+        address.openUrl = "https://localhost:" + std::to_string(port);
+    }
     address.loopbackOnly = IsLoopback(host);
     if (IsWildcard(host)) {
         address.reach = host.find(':') == std::string::npos ? "every address of this machine (IPv4)"
