@@ -5,19 +5,13 @@
 
 #include "tools/devserver/api/request_summary.h"
 #include "tools/devserver/api/signature_check.h"
+#include "tools/devserver/base/ascii_lowercase.h"
 
 namespace kestrove::devserver {
 
 namespace {
 
 constexpr std::string_view kMarker = "&signature=";
-
-std::string Lowercase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool IsDigest(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -49,8 +43,8 @@ bool HasPort(std::string_view authority) {
 // Whether two "host[:port]" name the same address as texts, with the scheme's
 // default port where none is given.
 bool SameAuthority(std::string_view a, std::string_view b, std::string_view defaultPort) {
-    std::string left = Lowercase(a);
-    std::string right = Lowercase(b);
+    std::string left = AsciiLowercase(a);
+    std::string right = AsciiLowercase(b);
     if (!HasPort(left)) {
         left += defaultPort;
     }
@@ -120,7 +114,7 @@ nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_vie
 
     std::string hint;
     if (!IsDigest(given)) {
-        hint = Lowercase(given) == expected
+        hint = AsciiLowercase(given) == expected
                    ? "The signature is right but written in capitals: send the MD5 digest as 32 "
                      "lowercase hexadecimal digits."
                    : "The signature must be an MD5 digest written as 32 lowercase hexadecimal "
