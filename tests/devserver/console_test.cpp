@@ -80,7 +80,9 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
     EXPECT_EQ(server.Stop(SIGTERM), 0);
 
     const std::vector<std::string> lines = Lines(server.Output());
-    ASSERT_EQ(lines.size(), 2u + 5u) << server.Output();
+    // The address and the page to open, a line per request, and the stop.
+    ASSERT_EQ(lines.size(), 2u + 5u + 1u) << server.Output();
+    EXPECT_EQ(lines.back(), "kestrove-devserver: stopped; the store in memory is gone");
     const std::string clock = "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] ";
     const std::pair<int, std::string> expected[] = {
         {2, "#1 users/auth player R\xC3\xA9mi, signature valid -> success"},
@@ -122,7 +124,7 @@ TEST(DevserverConsole, QuietPrintsNoRequestLines) {
     SignedClient client(server.Port(), "test-key", server.BaseUrl());
     ASSERT_EQ(client.Call("time", "").Success(), "true");
     EXPECT_EQ(server.Stop(SIGTERM), 0);
-    EXPECT_EQ(Lines(server.Output()).size(), 2u) << server.Output();
+    EXPECT_EQ(Lines(server.Output()).size(), 3u) << server.Output();  // address, page, stop
 }
 
 TEST(DevserverConsole, AConsoleNobodyReadsDoesNotHoldTheServiceUp) {

@@ -57,6 +57,23 @@ TEST_F(DevserverPersistence, StoredDataSurvivesARestart) {
     EXPECT_EQ(Stored("kept"), "across runs");
 }
 
+TEST_F(DevserverPersistence, TheConsoleSaysWhenAStoreIsMadeAndWhereItIsKept) {
+    const std::string made = "kestrove-devserver: made a new store in " + database_ + "\n";
+    const std::string kept = "kestrove-devserver: stopped; the store is kept in " + database_;
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    EXPECT_NE(Server().Output().find(made), std::string::npos) << Server().Output();
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+    EXPECT_NE(Server().Output().find(kept), std::string::npos) << Server().Output();
+
+    Start({"--db", database_});
+    EXPECT_EQ(Server().Output().find("made a new store"), std::string::npos) << Server().Output();
+
+    Start({"--memory", "--seed", TestSeedPath()});
+    EXPECT_EQ(Server().Stop(SIGINT), 0);
+    EXPECT_NE(Server().Output().find("stopped; the store in memory is gone"), std::string::npos)
+        << Server().Output();
+}
+
 TEST_F(DevserverPersistence, ResetReturnsAFileStoreToTheSeed) {
     Start({"--db", database_, "--seed", TestSeedPath()});
     ASSERT_EQ(Call("data-store/set", "&key=counter&data=77").Success(), "true");

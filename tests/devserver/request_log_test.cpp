@@ -156,7 +156,7 @@ const HintCase kHints[] = {
      "localhost",
      "wrong-key",
      "",
-     {"was sent to localhost:", "KESTROVE_BASE_URL", "does not match"}},
+     {"was sent to localhost:", "KESTROVE_LOCAL_URL", "does not match"}},
     {"SlashAfterTheBaseUrl", "", "/", "test-key", "", {"slash after the base"}},
     {"Capitals", "", "", "test-key", "upper", {"capitals"}},
     {"TooShort", "", "", "test-key", "short", {"32 lowercase hexadecimal", "20 characters"}},

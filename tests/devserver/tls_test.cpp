@@ -56,5 +56,19 @@ TEST(DevserverTls, AnswersARequestThatComesLongAfterTheHandshake) {
     EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << answer;
 }
 
+// The development certificate names localhost: the page to open must be named so too,
+// whether the service listens on loopback or on every address.
+TEST(DevserverTls, SaysToOpenThePageByTheNameTheCertificateHolds) {
+    test_support::TestCertificates pki;
+    const test_support::ServerCertificate certificate = pki.Issue("localhost");
+    for (const char* host : {"127.0.0.1", "0.0.0.0"}) {
+        DevServerProcess server({"--memory", "--seed", TestSeedPath(), "--host", host, "--tls-cert",
+                                 certificate.certificate, "--tls-key", certificate.key});
+        const std::string page = "https://localhost:" + std::to_string(server.Port()) + "/_dev/";
+        EXPECT_NE(server.Output().find("open " + page), std::string::npos) << host << ":\n"
+                                                                           << server.Output();
+    }
+}
+
 }  // namespace
 }  // namespace devserver_test

@@ -222,6 +222,9 @@ TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
 // A request that gets no socket says the system's reason where the game's
 // author can see it.
 TEST_F(SendRequestTest, NoDescriptorForItsSocketIsSaidInItsTraceLine) {
+    if (test_support::kSanitizerNeedsDescriptors) {
+        GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+    }
     HostedExtension hosted;
     const ConfigSnapshot config = hosted.ext->Config();
     std::vector<std::string> lines;

@@ -161,6 +161,9 @@ TEST(Transport, AStoppedGroupEndsItsExchanges) {
 // The process has no descriptor left for a socket: the system's reason says
 // so, rather than a failed connection alone.
 TEST(Transport, NoDescriptorForASocketIsSaidInTheSystemsWords) {
+    if (test_support::kSanitizerNeedsDescriptors) {
+        GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors of its own";
+    }
     LoopbackServer server;
     const std::unique_ptr<Transport> transport = OpenTransport(server.BaseUrl());
     platform::Outcome<HttpReply> result;

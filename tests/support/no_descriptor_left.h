@@ -10,6 +10,15 @@
 
 namespace test_support {
 
+// UndefinedBehaviorSanitizer checks the object of a virtual call through a pipe of its
+// own the first time it meets its type, and with no descriptor left it reports the call
+// as one on a broken object: a test of the shortage cannot run in that build.
+#ifdef KESTROVE_SANITIZER_OPENS_DESCRIPTORS
+inline constexpr bool kSanitizerNeedsDescriptors = true;
+#else
+inline constexpr bool kSanitizerNeedsDescriptors = false;
+#endif
+
 class NoDescriptorLeft {
 public:
     NoDescriptorLeft();

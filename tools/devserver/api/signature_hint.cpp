@@ -5,6 +5,7 @@
 
 #include "tools/devserver/api/request_summary.h"
 #include "tools/devserver/api/signature_check.h"
+#include "tools/devserver/base/ascii_lowercase.h"
 
 namespace kestrove::devserver {
 
@@ -12,17 +13,18 @@ namespace {
 
 constexpr std::string_view kMarker = "&signature=";
 
-std::string Lowercase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool IsDigest(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+// "http://" or "https://" of a base URL: a client reached this server with the
+// same scheme as the address it signs with names, so a hint names it too.
+std::string SchemeOf(std::string_view baseUrl) {
+    const std::size_t scheme = baseUrl.find("://");
+    return scheme == std::string_view::npos ? "http://"
+                                            : std::string(baseUrl.substr(0, scheme + 3));
 }
 
 // "host:port" of a base URL such as "http://127.0.0.1:8080".
@@ -38,15 +40,16 @@ bool HasPort(std::string_view authority) {
     return colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos;
 }
 
-// Whether two "host[:port]" name the same address as texts, port 80 being the default.
-bool SameAuthority(std::string_view a, std::string_view b) {
-    std::string left = Lowercase(a);
-    std::string right = Lowercase(b);
+// Whether two "host[:port]" name the same address as texts, with the scheme's
+// default port where none is given.
+bool SameAuthority(std::string_view a, std::string_view b, std::string_view defaultPort) {
+    std::string left = AsciiLowercase(a);
+    std::string right = AsciiLowercase(b);
     if (!HasPort(left)) {
-        left += ":80";
+        left += defaultPort;
     }
     if (!HasPort(right)) {
-        right += ":80";
+        right += defaultPort;
     }
     return left == right;
 }
@@ -57,22 +60,35 @@ bool IsLoopbackName(std::string_view authority) {
     return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
+// How a game maker builds the module for an address, in the guide's words.
+std::string BuildFor(std::string_view url) {
+    const std::string address(url);
+    return "build the module for it (-DKESTROVE_LOCAL_URL=" + address +
+           ", or scripts/build-windows.sh --local-url " + address + ")";
+}
+
+std::string EmptyKeyHint(const std::string& game) {
+    return "The client signs with an empty private key: set the module's \"Private Key\" "
+           "property (or action 39) to game " +
+           game + "'s private key from the seed.";
+}
+
 std::string AddressHint(std::string_view baseUrl, std::string_view requestHost,
                         bool signsWithHost) {
-    const std::string host(requestHost);
+    const std::string clientUrl = SchemeOf(baseUrl) + std::string(requestHost);
     const std::string base(baseUrl);
     std::string hint;
     if (signsWithHost) {
-        hint = "The client signs with http://" + host +
+        hint = "The client signs with " + clientUrl +
                ", the address it sent the request to, but this server signs with " + base +
-               ". Start kestrove-devserver with --base-url http://" + host +
-               ", or build the module with KESTROVE_BASE_URL=" + base + ".";
+               ". Start kestrove-devserver with --base-url " + clientUrl + ", or " +
+               BuildFor(base) + ".";
     } else {
-        hint = "The request was sent to " + host + ", but this server signs with " + base +
-               ": a module signs with the address it was built for (KESTROVE_BASE_URL), so build "
-               "it for " +
-               base + " or start kestrove-devserver with --base-url http://" + host +
-               ". The signature does not match http://" + host +
+        hint = "The request was sent to " + std::string(requestHost) +
+               ", but this server signs with " + base +
+               ": a module signs with the address it was built for, so " + BuildFor(base) +
+               " or start kestrove-devserver with --base-url " + clientUrl +
+               ". The signature does not match " + clientUrl +
                " either, so the private key may differ as well.";
     }
     if (IsLoopbackName(requestHost) && IsLoopbackName(Authority(baseUrl))) {
@@ -94,19 +110,28 @@ nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_vie
         at == std::string_view::npos ? std::string_view() : target.substr(at + kMarker.size());
     const std::string expected = ExpectedSignature(baseUrl, unsignedTarget, privateKey);
     const std::string game = std::to_string(gameId);
+    const std::string_view defaultPort = SchemeOf(baseUrl) == "https://" ? ":443" : ":80";
 
     std::string hint;
     if (!IsDigest(given)) {
-        hint = Lowercase(given) == expected
+        hint = AsciiLowercase(given) == expected
                    ? "The signature is right but written in capitals: send the MD5 digest as 32 "
                      "lowercase hexadecimal digits."
                    : "The signature must be an MD5 digest written as 32 lowercase hexadecimal "
                      "digits; this one has " +
                          std::to_string(given.size()) + " characters.";
-    } else if (!requestHost.empty() && !SameAuthority(requestHost, Authority(baseUrl))) {
-        const bool signsWithHost = given == ExpectedSignature("http://" + std::string(requestHost),
-                                                              unsignedTarget, privateKey);
-        hint = AddressHint(baseUrl, requestHost, signsWithHost);
+    } else if (!requestHost.empty() &&
+               !SameAuthority(requestHost, Authority(baseUrl), defaultPort)) {
+        const std::string clientUrl = SchemeOf(baseUrl) + std::string(requestHost);
+        if (given == ExpectedSignature(clientUrl, unsignedTarget, "")) {
+            hint = EmptyKeyHint(game);
+        } else {
+            const bool signsWithHost =
+                given == ExpectedSignature(clientUrl, unsignedTarget, privateKey);
+            hint = AddressHint(baseUrl, requestHost, signsWithHost);
+        }
+    } else if (given == ExpectedSignature(baseUrl, unsignedTarget, "")) {
+        hint = EmptyKeyHint(game);
     } else if (given == ExpectedSignature(std::string(baseUrl) + "/", unsignedTarget, privateKey)) {
         hint = "The client signs with a slash after the base URL (" + std::string(baseUrl) +
                "/); sign with " + std::string(baseUrl) + ", without it.";

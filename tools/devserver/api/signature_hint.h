@@ -2,7 +2,7 @@
 // dashboard: what the server signed (secrets masked), with what base URL, and
 // the usual mistakes told apart where the request itself shows them (a client
 // built for another address, such as localhost against 127.0.0.1, a slash
-// after the base URL, capital hexadecimal digits, or a different private key).
+// after the base URL, capital hexadecimal digits, an empty or a different private key).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/devserver/base/ascii_lowercase.h"
 #include "tools/devserver/dev/dev_reply.h"
 
 namespace kestrove::devserver {
@@ -17,13 +18,6 @@ namespace {
 constexpr const char* kContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
-
-std::string Lowercase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 struct Authority {
     std::string name;  // lowercase; an IPv6 address in brackets
@@ -40,7 +34,7 @@ std::optional<Authority> ParseAuthority(std::string_view text) {
         }
         ++nameEnd;
     }
-    Authority authority{Lowercase(text.substr(0, nameEnd)), ""};
+    Authority authority{AsciiLowercase(text.substr(0, nameEnd)), ""};
     if (nameEnd < text.size()) {
         const std::string_view port = text.substr(nameEnd + 1);
         if (text[nameEnd] != ':' || port.empty() || port.size() > 5 ||
@@ -96,7 +90,7 @@ bool DevAccess::AdmitsSender(const httplib::Request& request, httplib::Response&
     const std::string origin = request.get_header_value("Origin");
     const std::string scheme = SchemeOf(facts_);
     const std::string prefix = scheme + "://";
-    const std::optional<Authority> from = Lowercase(origin).starts_with(prefix)
+    const std::optional<Authority> from = AsciiLowercase(origin).starts_with(prefix)
                                               ? ParseAuthority(origin.substr(prefix.size()))
                                               : std::nullopt;
     const std::optional<Authority> to = ParseAuthority(request.get_header_value("Host"));
@@ -119,7 +113,7 @@ bool DevAccess::AdmitsChange(const httplib::Request& request, httplib::Response&
     while (!mediaType.empty() && mediaType.back() == ' ') {
         mediaType.remove_suffix(1);
     }
-    if (Lowercase(mediaType) == "application/json") {
+    if (AsciiLowercase(mediaType) == "application/json") {
         return true;
     }
     Refuse(request, response, 415,

@@ -6,17 +6,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "tools/devserver/base/ascii_lowercase.h"
 #include "tools/devserver/server/server_options.h"
 
 namespace kestrove::devserver {
 
 namespace {
-
-std::string Lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool IsWildcard(const std::string& host) {
     in6_addr v6{};
@@ -34,13 +29,15 @@ bool IsLoopback(const std::string& host) {
     if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
         return reinterpret_cast<const unsigned char*>(&v4.s_addr)[0] == 127;
     }
-    return Lowercase(host) == "localhost" || (inet_pton(AF_INET6, host.c_str(), &v6) == 1 &&
-                                              std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0);
+    return AsciiLowercase(host) == "localhost" ||
+           (inet_pton(AF_INET6, host.c_str(), &v6) == 1 &&
+            std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0);
 }
 
 // An address as it is written in a URL and a Host field.
 std::string UrlHost(const std::string& host) {
-    return host.find(':') == std::string::npos ? Lowercase(host) : "[" + Lowercase(host) + "]";
+    return host.find(':') == std::string::npos ? AsciiLowercase(host)
+                                               : "[" + AsciiLowercase(host) + "]";
 }
 
 // The host of "scheme://host[:port][/...]", as UrlHost writes it; "" when there is none.
@@ -51,9 +48,9 @@ std::string HostOfUrl(const std::string& url) {
     }
     std::string authority = url.substr(start + 3, url.find('/', start + 3) - start - 3);
     if (authority.starts_with('[')) {
-        return Lowercase(authority.substr(0, authority.find(']') + 1));
+        return AsciiLowercase(authority.substr(0, authority.find(']') + 1));
     }
-    return Lowercase(authority.substr(0, authority.find(':')));
+    return AsciiLowercase(authority.substr(0, authority.find(':')));
 }
 
 }  // namespace
@@ -63,6 +60,11 @@ ListeningAddress DescribeListening(const std::string& host, int port, bool tls) 
     const std::string scheme = tls ? "https://" : "http://";
     address.url = scheme + UrlHost(host.empty() ? "0.0.0.0" : host) + ":" + std::to_string(port);
     address.openUrl = DefaultBaseUrl(host, port, tls);
+    // A certificate names a host rather than an address (the development one names
+    // localhost), so over TLS the page to open on this machine is localhost's.
+    if (tls && (IsWildcard(host) || IsLoopback(host)) && host.find(':') == std::string::npos) {
+        address.openUrl = "https://localhost:" + std::to_string(port);
+    }
     address.loopbackOnly = IsLoopback(host);
     if (IsWildcard(host)) {
         address.reach = host.find(':') == std::string::npos ? "every address of this machine (IPv4)"

@@ -1,5 +1,6 @@
 // kestrove-devserver: a local stand-in for the Kestrove game-services API.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -35,9 +36,14 @@ void PrintAddress(const ListeningAddress& address, const std::string& baseUrl) {
 // other machines can reach it; and, when the store kept what it held, why
 // the seed's changes do not show.
 void PrintStartNotes(const ServerOptions& options, const ServiceStore& store,
-                     const ServerFacts& facts) {
+                     const ServerFacts& facts, bool storeIsNew) {
     std::cout << "kestrove-devserver: open " << facts.openUrl
               << "/_dev/ in a browser to watch the requests and the store\n";
+    if (storeIsNew) {
+        std::error_code ignored;
+        std::cout << "kestrove-devserver: made a new store in "
+                  << std::filesystem::absolute(options.databasePath, ignored).string() << "\n";
+    }
     if (!facts.warning.empty()) {
         std::cout << "kestrove-devserver: warning: " << facts.warning << "\n";
     }
@@ -70,6 +76,9 @@ int main(int argc, char** argv) {
             seed = ReadSeedFile(*options.seedPath, clock.Now());
         }
         // Taken before the store is opened, and held until the server ends.
+        std::error_code noAnswer;
+        const bool storeIsNew =
+            !options.inMemory && !std::filesystem::exists(options.databasePath, noAnswer);
         std::optional<StoreLock> storeLock;
         if (!options.inMemory) {
             storeLock.emplace(options.databasePath);
@@ -110,11 +119,16 @@ int main(int argc, char** argv) {
         facts.hostNames = ServiceHostNames(options.host, facts.baseUrl);
         server.SetBaseUrl(facts.baseUrl);
         PrintAddress(address, facts.baseUrl);
-        PrintStartNotes(options, store, facts);
+        PrintStartNotes(options, store, facts, storeIsNew);
 
         signals.Watch([&server] { server.Stop(); });
         const bool served = server.Serve();
-        signals.EndWatch();
+        if (signals.EndWatch()) {
+            std::cout << "kestrove-devserver: stopped; "
+                      << (options.inMemory ? "the store in memory is gone"
+                                           : "the store is kept in " + options.databasePath)
+                      << std::endl;
+        }
         return served ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "kestrove-devserver: " << error.what() << "\n";

@@ -2,20 +2,13 @@
 #include <algorithm>
 #include <string>
 
+#include "tools/devserver/base/ascii_lowercase.h"
 #include "tools/devserver/store/seed_entry.h"
 #include "tools/devserver/store/tables/stored_tables.h"
 
 namespace kestrove::devserver {
 
 namespace {
-
-// As the store's NOCASE collation compares names: ASCII letters only.
-std::string AsciiLowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
-}
 
 void CheckUser(const SeedEntry& user, SeenKeys& seen) {
     const std::string name = user.Text("username");
