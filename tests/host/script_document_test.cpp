@@ -55,6 +55,17 @@ std::string LargerThanADocumentMayBe(const fs::path& path) {
            ") does not parse: JSON was too large; more than 8388608 bytes.";
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTROVE_SHADOWED_MEMORY 1
+#endif
+#endif
+#ifdef KESTROVE_SHADOWED_MEMORY
+constexpr std::uint64_t kShadowFactor = 2;
+#else
+constexpr std::uint64_t kShadowFactor = 1;
+#endif
+
 class DocumentBesideTheModule : public testing::TestWithParam<DocumentOnDisk> {};
 
 TEST_P(DocumentBesideTheModule, IsReadAsTheModuleReadsIt) {
@@ -78,8 +89,8 @@ TEST_P(DocumentBesideTheModule, IsReadAsTheModuleReadsIt) {
         EXPECT_EQ(document.actions[0].description, "On disk");
     }
     // The bytes of a document at the limit, with room for the copies of a
-    // growing text.
-    EXPECT_LE(growth, 4 * Edif::json::kMaxDocumentBytes);
+    // growing text (and, under ThreadSanitizer, for the shadow of each byte).
+    EXPECT_LE(growth, kShadowFactor * 4 * Edif::json::kMaxDocumentBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DocumentBesideTheModule,
