@@ -23,14 +23,19 @@ CLOCK = re.compile(r"^[0-9]{2}:[0-9]{2}:[0-9]{2} ", re.MULTILINE)
 SEED_SKIPPED = "already holds a store, so the seed"
 
 
-def windows_service(suite):
-    """kestrove-devserver.exe with its store in a folder whose name holds a blank and a
-    letter past ASCII, as a Windows user's folder may."""
+def windows_store(suite):
+    """The Windows service's store: a file in a folder whose name holds a blank and a letter
+    past ASCII, as a Windows user's folder may."""
     folder = suite.in_work("kit st\u00f6re")
     os.makedirs(folder, exist_ok=True)
+    return windows_path(os.path.join(folder, "devserver.sqlite"))
+
+
+def windows_service(suite):
+    """kestrove-devserver.exe with its store in windows_store."""
     return LocalService(LAUNCHERS[DEVSERVER.machine] + [DEVSERVER.built(suite.windows_dir)],
                         windows_path(SEED), suite.port, suite.in_work("devserver-windows.log"),
-                        store=["--db", windows_path(os.path.join(folder, "devserver.sqlite"))])
+                        store=["--db", windows_store(suite)])
 
 
 def console_lines_of_demo(suite, service, url):
@@ -113,6 +118,12 @@ def run_all(suite):
 
     service = windows_service(suite)
     windows_lines = console_lines_of_demo(suite, service, url)
+    # The native service keeps its store in memory; this one made a file, and says where.
+    made = "kestrove-devserver: made a new store in %s\n" % windows_store(suite)
+    if made in windows_lines:
+        windows_lines = windows_lines.replace(made, "", 1)
+    else:
+        windows_lines += "(no line: %s)" % made
     suite.results.record(windows_lines == native_lines,
                          "kestrove-devserver.exe's console lines of %s read as natively" % DEMO,
                          differences(native_lines, windows_lines, "native", "windows"))

@@ -16,6 +16,12 @@ using namespace kestrove::devserver;
 
 namespace {
 
+// File names on the command line are UTF-8 on every system; a path made from a plain string
+// would take them in the system's code page on Windows.
+std::filesystem::path Utf8Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 // The address line, which scripts read for the port; notes in parentheses.
 void PrintAddress(const ListeningAddress& address, const std::string& baseUrl) {
     std::cout << "kestrove-devserver listening on " << address.url;
@@ -41,8 +47,10 @@ void PrintStartNotes(const ServerOptions& options, const ServiceStore& store,
               << "/_dev/ in a browser to watch the requests and the store\n";
     if (storeIsNew) {
         std::error_code ignored;
+        const std::u8string absolute =
+            std::filesystem::absolute(Utf8Path(options.databasePath), ignored).u8string();
         std::cout << "kestrove-devserver: made a new store in "
-                  << std::filesystem::absolute(options.databasePath, ignored).string() << "\n";
+                  << std::string(absolute.begin(), absolute.end()) << "\n";
     }
     if (!facts.warning.empty()) {
         std::cout << "kestrove-devserver: warning: " << facts.warning << "\n";
@@ -78,7 +86,7 @@ int main(int argc, char** argv) {
         // Taken before the store is opened, and held until the server ends.
         std::error_code noAnswer;
         const bool storeIsNew =
-            !options.inMemory && !std::filesystem::exists(options.databasePath, noAnswer);
+            !options.inMemory && !std::filesystem::exists(Utf8Path(options.databasePath), noAnswer);
         std::optional<StoreLock> storeLock;
         if (!options.inMemory) {
             storeLock.emplace(options.databasePath);
