@@ -147,7 +147,7 @@ TEST_F(DevServerTest, QueuedFaultsAreListedUntilUsedUp) {
         {json::array(), 0},
     };
     for (std::size_t used = 0; used < std::size(expected); ++used) {
-        const json listed = QueuedFaults(Client());
+        json listed = QueuedFaults(Client());
         EXPECT_EQ(listed["faults"], expected[used].faults) << used;
         EXPECT_EQ(listed["pending"], expected[used].pending) << used;
         EXPECT_EQ(listed["unlisted"], 0) << used;

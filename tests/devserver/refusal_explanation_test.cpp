@@ -148,6 +148,10 @@ const GameCase kGames[] = {
      "--seed FILE"},
 };
 
+void PrintTo(const GameCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class DevserverGameExplanation : public DevServerTest,
                                  public ::testing::WithParamInterface<GameCase> {};
 

@@ -394,6 +394,10 @@ struct NearestCase {
     std::optional<std::size_t> nearest;
 };
 
+void PrintTo(const NearestCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class DevserverNearestName : public ::testing::TestWithParam<NearestCase> {};
 
 TEST_P(DevserverNearestName, IsTheClosestSlipOfTheKeyboard) {
