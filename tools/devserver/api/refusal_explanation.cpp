@@ -40,12 +40,13 @@ std::string_view WithoutBlanksAround(std::string_view text) {
     return text;
 }
 
-// How the token sent differs from the player's, told without either of them.
+// How the token sent differs from the player's, told without either of them;
+// they are known to differ.
 std::string TokenMismatch(std::string_view sent, std::string_view theirs) {
     if (sent.empty()) {
         return "the token sent is empty";
     }
-    if (sent != theirs && WithoutBlanksAround(sent) == WithoutBlanksAround(theirs)) {
+    if (WithoutBlanksAround(sent) == WithoutBlanksAround(theirs)) {
         return "the token sent has blanks or line ends around it that theirs has not";
     }
     if (AsciiLowercase(sent) == AsciiLowercase(theirs)) {

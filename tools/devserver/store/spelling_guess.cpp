@@ -31,8 +31,13 @@ std::optional<std::size_t> NearestOf(std::string_view name,
     std::optional<std::size_t> nearest;
     std::size_t nearestDistance = 0;
     for (std::size_t index = 0; index < known.size(); ++index) {
-        const std::size_t distance = EditDistance(name, known[index]);
+        // Lengths apart by more than three can be no slip; a name from a
+        // request may be megabytes long, so that is told before the distance.
         const std::size_t longer = std::max(name.size(), known[index].size());
+        if (longer - std::min(name.size(), known[index].size()) > 3) {
+            continue;
+        }
+        const std::size_t distance = EditDistance(name, known[index]);
         if (distance <= 3 && 2 * distance < longer && (!nearest || distance < nearestDistance)) {
             nearest = index;
             nearestDistance = distance;
