@@ -432,12 +432,87 @@ try {
   await page.click("#clock-form button[data-offset]");
   await page.waitForFunction(() => document.getElementById("clock-seconds").value === "0");
 
-  // The page at two widths, with the list full, for people to look at.
+  // How long each request took, in the list; a delay queued from the page
+  // shows in the requests it held back, and the Controls list the fault,
+  // with the requests it will still affect, until they have used it up.
+  const durations = await page.locator("#requests tr.request td.duration").allTextContents();
+  check(durations.length > 0 && durations.every((text) => /^\d+(\.\d)? m?s$/.test(text)),
+      `every request shows how long it took (${durations.slice(0, 3).join(", ")})`);
+  const queuedFaults = page.locator("#queued-faults li");
+  check(await queuedFaults.count() === 0 && await page.locator("#no-queued-faults").isVisible(),
+      "the Controls say no fault is queued");
+  await page.selectOption("#fault-kind", "delay");
+  await page.fill("#fault-delay", "1200");
+  await page.fill("#fault-count", "2");
+  await page.click("#queue-fault");
+  await page.locator('#queued-faults li[data-remaining="2"]').waitFor();
+  check(await queuedFaults.count() === 1 &&
+      (await queuedFaults.first().textContent()).includes("the answer comes 1200 ms late"),
+      "the Controls list the queued delay");
+  await page.fill("#fault-count", "1");
+  for (const remaining of [1, 0]) {
+    const number = (await lastLogged()) + 1;
+    assert.equal((await get(signed("/api/game/v1_2/time/?game_id=1"))).status, 200);
+    await waitForRow(number);
+    const took = await page.locator(`#requests tr.request[data-number="${number}"] td.duration`)
+        .textContent();
+    check(parseFloat(took) * (took.endsWith(" s") ? 1000 : 1) >= 1200,
+        `the delayed request shows that it took ${took}`);
+    if (remaining) {
+      await page.locator(`#queued-faults li[data-remaining="${remaining}"]`).waitFor();
+    } else {
+      await page.locator("#no-queued-faults").waitFor();
+    }
+    check(await queuedFaults.count() === (remaining ? 1 : 0),
+        `the list follows the fault as it is used (${remaining} left)`);
+  }
+  const delayed = page.locator(`#requests tr.request[data-number="${await lastLogged()}"]`);
+  await delayed.click();
+  check((await page.locator(`#requests tr.details[data-number="${await lastLogged()}"] dd.duration`)
+      .textContent()).includes("ms, from its arrival"), "the details say how long it took");
+  await delayed.click();
+
+  // A misspelt player: the details say so, and which name the store holds.
+  const misspeltNumber = (await lastLogged()) + 1;
+  const misspelt = await get(signed(
+      "/api/game/v1_2/users/auth/?game_id=1&username=Alise&user_token=a-guess"));
+  check(JSON.parse(misspelt.body).response.message ===
+      "No such user with the credentials passed in could be found.", "the answer is the service's");
+  await waitForRow(misspeltNumber);
+  await page.locator(`#requests tr.request[data-number="${misspeltNumber}"]`).click();
+  const why = page.locator(`#requests tr.details[data-number="${misspeltNumber}"] .explanation`);
+  await why.waitFor();
+  check((await why.textContent())
+      .includes('no player named "Alise" is in the store; did you mean "Alice"?'),
+  "the details tell an unknown player and guess the name");
+
+  // Faults waiting while the page is looked at: the list, then dropped with its button.
+  await page.selectOption("#fault-kind", "status");
+  await page.fill("#fault-status", "503");
+  await page.fill("#fault-count", "3");
+  await page.click("#queue-fault");
+  await page.selectOption("#fault-kind", "close");
+  await page.fill("#fault-count", "1");
+  await page.click("#queue-fault");
+  await page.locator("#queued-faults li:nth-child(2)").waitFor();
+  check((await queuedFaults.allTextContents()).join(" | ").match(
+      /HTTP 503 for 3 more requests.*\| the connection closes with no answer for 1 more request/),
+  "the Controls list the faults in their order");
+
+  // The page at two widths, with the list full, for people to look at; at
+  // either, nothing reaches past the page's right edge.
   for (const width of [1400, 800]) {
     await page.setViewportSize({width, height: 1000});
+    const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+    check(pageWidth <= width, `the page fits ${width} px (${pageWidth} px)`);
     await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
       fullPage: true});
   }
+
+  await page.click("#drop-faults");
+  await page.locator("#no-queued-faults").waitFor();
+  check(await queuedFaults.count() === 0 &&
+      JSON.parse((await get("/_dev/faults")).body).pending === 0, "the queued faults are dropped");
 
   await page.setViewportSize({width: 1400, height: 1000});
 

@@ -89,7 +89,9 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
         {3, "#2 sessions/open player R\xC3\xA9mi, signature valid -> success"},
         {4,
          "#3 users/auth player R\xC3\xA9mi, signature valid -> refused: No such user with "
-         "the credentials passed in could be found."},
+         "the credentials passed in could be found. (the player \"R\xC3\xA9mi\", user 1, is in "
+         "the store, but the token sent is not theirs; the dashboard shows their token when "
+         "asked)"},
         {5, "#4 scores/add player Mal\\x1b[31mlory, signature valid -> success"},
         {6,
          "#5 time, signature invalid -> refused: The signature you entered for the request "
@@ -107,7 +109,7 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
         for (const json& request : requests) {
             EXPECT_EQ(request["arguments"]["user_token"], "****") << request.dump();
             texts += request["arguments"].dump() + request["signature_hint"].dump() +
-                     request["player"].get<std::string>();
+                     request["explanation"].dump() + request["player"].get<std::string>();
         }
         return texts;
     }();

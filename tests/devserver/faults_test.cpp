@@ -107,6 +107,78 @@ TEST_F(DevServerTest, DelaysHoldTheAnswerBack) {
     EXPECT_EQ(Stored("greeting"), "later");
 }
 
+TEST_F(DevServerTest, DurationsHoldTheDelays) {
+    ASSERT_EQ(
+        QueueFault(json::parse(R"([{"delay_ms": 400}, {"delay_ms": 300, "close": true}])")).status,
+        200);
+    EXPECT_EQ(Call("time", "").Success(), "true");
+    EXPECT_FALSE(Call("time", "").Received());
+    EXPECT_EQ(Call("time", "").Success(), "true");
+
+    const json requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const json& request : requests) {
+        ASSERT_TRUE(request["duration_ms"].is_number()) << request.dump();
+        EXPECT_GE(request["duration_ms"].get<double>(), 0) << request.dump();
+    }
+    EXPECT_GE(requests[0]["duration_ms"].get<double>(), 400);
+    EXPECT_GE(requests[1]["duration_ms"].get<double>(), 300);
+}
+
+// The queue as GET /_dev/faults lists it: each fault as queued and the
+// requests it will still affect, in the order they apply.
+json QueuedFaults(SignedClient& client) {
+    const Answer answer = client.Get("/_dev/faults");
+    EXPECT_EQ(answer.status, 200);
+    return answer.json;
+}
+
+TEST_F(DevServerTest, QueuedFaultsAreListedUntilUsedUp) {
+    const json first = {{"count", 2}, {"status", 500}, {"body", "a"}};
+    const json second = {{"delay_ms", 10}};
+    ASSERT_EQ(QueueFault({first, second}).status, 200);
+    const struct {
+        json faults;
+        int pending;
+    } expected[] = {
+        {{{{"fault", first}, {"remaining", 2}}, {{"fault", second}, {"remaining", 1}}}, 3},
+        {{{{"fault", first}, {"remaining", 1}}, {{"fault", second}, {"remaining", 1}}}, 2},
+        {{{{"fault", second}, {"remaining", 1}}}, 1},
+        {json::array(), 0},
+    };
+    for (std::size_t used = 0; used < std::size(expected); ++used) {
+        json listed = QueuedFaults(Client());
+        EXPECT_EQ(listed["faults"], expected[used].faults) << used;
+        EXPECT_EQ(listed["pending"], expected[used].pending) << used;
+        EXPECT_EQ(listed["unlisted"], 0) << used;
+        Call("time", "");
+    }
+
+    ASSERT_EQ(QueueFault(first).status, 200);
+    ASSERT_EQ(Client().Send("DELETE", "/_dev/faults").status, 200);
+    EXPECT_EQ(QueuedFaults(Client())["faults"], json::array());
+}
+
+TEST_F(DevServerTest, FaultListingIsBounded) {
+    // More faults than a listing names: the first of them, and how many more.
+    ASSERT_EQ(QueueFault(json::array_t(150, {{"status", 503}})).status, 200);
+    json listed = QueuedFaults(Client());
+    ASSERT_EQ(listed["faults"].size(), 100u);
+    EXPECT_EQ(listed["faults"][0], json({{"fault", {{"status", 503}}}, {"remaining", 1}}));
+    EXPECT_EQ(listed["unlisted"], 50);
+    EXPECT_EQ(listed["pending"], 150);
+
+    // Long bodies: as many as a megabyte holds, and always the next one.
+    ASSERT_EQ(Client().Send("DELETE", "/_dev/faults").status, 200);
+    const json longBody = {{"body", std::string(700000, 'x')}};
+    ASSERT_EQ(QueueFault({longBody, longBody, longBody}).status, 200);
+    listed = QueuedFaults(Client());
+    ASSERT_EQ(listed["faults"].size(), 1u);
+    EXPECT_EQ(listed["faults"][0]["fault"], longBody);
+    EXPECT_EQ(listed["unlisted"], 2);
+    EXPECT_LT(Client().Get("/_dev/faults").body.size(), 1000000u);
+}
+
 TEST_F(DevServerTest, FaultsApplyInOrderForTheirCount) {
     ASSERT_EQ(QueueFault(json::parse(R"([{"count": 2, "status": 500, "body": "a"},
                                         {"status": 404, "body": "b"}])"))

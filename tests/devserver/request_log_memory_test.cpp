@@ -27,7 +27,8 @@ bool HeapIsMeasured() {
 }
 
 // An entry as a request with a long target leaves it: the target as it came,
-// its path and its decoded arguments, each a copy of the long value.
+// its path, its decoded arguments and the explanation of its refusal, each a
+// copy of the long value.
 LoggedRequest LongRequest(std::size_t valueBytes, char fill) {
     const std::string value(valueBytes, fill);
     LoggedRequest entry;
@@ -38,6 +39,7 @@ LoggedRequest LongRequest(std::size_t valueBytes, char fill) {
     entry.arguments = {{"game_id", "1"}, {"key", "k"}, {"data", value}, {"list", {value, "x"}}};
     entry.answer = R"({"response":{"success":"true"}})";
     entry.signatureHint = {{"signed_text", value}, {"hint", "the key may differ"}};
+    entry.explanation = "no player named \"" + value + "\" is in the store";
     return entry;
 }
 

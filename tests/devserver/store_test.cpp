@@ -4,6 +4,7 @@
 
 #include "tools/devserver/store/seed_reader.h"
 #include "tools/devserver/store/seed_store.h"
+#include "tools/devserver/store/spelling_guess.h"
 #include "tools/devserver/store/store_schema.h"
 #include "tools/devserver/store/store_view.h"
 
@@ -386,6 +387,32 @@ TEST_F(DevserverWholeStore, CutsLongTablesAndValues) {
     EXPECT_EQ(view["data"][0]["value"], std::string(2000, 'v'));
     EXPECT_EQ(view["data"][0]["value_size"], 2001);
 }
+
+struct NearestCase {
+    const char* name;
+    std::vector<std::string_view> known;
+    std::optional<std::size_t> nearest;
+};
+
+void PrintTo(const NearestCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class DevserverNearestName : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(DevserverNearestName, IsTheClosestSlipOfTheKeyboard) {
+    EXPECT_EQ(NearestOf(GetParam().name, GetParam().known), GetParam().nearest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DevserverNearestName,
+                         ::testing::Values(NearestCase{"trophy", {"games", "trophies"}, 1},
+                                           // The nearest, not the first near one.
+                                           NearestCase{"alicja", {"alice", "alicia"}, 1},
+                                           NearestCase{"alice", {"alicia", "alice"}, 1},
+                                           NearestCase{"alic", {"alice", "alicia"}, 0},
+                                           NearestCase{"bob", {"alice", "carol"}, std::nullopt},
+                                           NearestCase{"ab", {"xy"}, std::nullopt},
+                                           NearestCase{"anything", {}, std::nullopt}));
 
 }  // namespace
 }  // namespace kestrove::devserver

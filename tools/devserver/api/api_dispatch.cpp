@@ -5,6 +5,7 @@
 #include "tools/devserver/api/api_refusal.h"
 #include "tools/devserver/api/endpoints/api_endpoints.h"
 #include "tools/devserver/api/query_decoding.h"
+#include "tools/devserver/api/refusal_explanation.h"
 #include "tools/devserver/api/signature_check.h"
 #include "tools/devserver/api/signature_hint.h"
 #include "tools/devserver/base/integer_text.h"
@@ -15,10 +16,11 @@ namespace {
 
 constexpr std::string_view kApiRoot = "/api/game/v1_2/";
 
-ApiAnswer Refused(ApiAnswer answer, const std::string& message) {
+ApiAnswer Refused(ApiAnswer answer, const std::string& message, std::string explanation = "") {
     answer.body = FailureBody(message);
     answer.success = false;
     answer.message = message;
+    answer.explanation = std::move(explanation);
     return answer;
 }
 
@@ -79,7 +81,10 @@ ApiAnswer AnswerApiRequest(ServiceStore& store, const ServiceClock& clock, std::
         const auto gameId = ParseInteger(gameText->second);
         const auto privateKey = gameId ? PrivateKey(store, *gameId) : std::nullopt;
         if (!privateKey) {
-            return Refused(answer, "The game ID you passed in does not point to a valid game.");
+            return Refused(answer, "The game ID you passed in does not point to a valid game.",
+                           store.WithDatabase([&](Database& db) {
+                               return ExplainUnknownGame(db, gameText->second);
+                           }));
         }
 
         const SignatureVerdict verdict = CheckSignature(baseUrl, target, *privateKey);
@@ -106,7 +111,7 @@ ApiAnswer AnswerApiRequest(ServiceStore& store, const ServiceClock& clock, std::
             return answer;
         });
     } catch (const ApiRefusal& refusal) {
-        return Refused(answer, refusal.what());
+        return Refused(answer, refusal.what(), refusal.Explanation());
     } catch (const std::exception&) {
         answer.status = 500;
         return Refused(answer, "The service could not handle the request.");

@@ -18,7 +18,8 @@ struct ApiAnswer {
     std::string signature = "unchecked";  // "valid", "invalid", "missing" or "unchecked"
     nlohmann::json signatureHint;         // why an invalid signature failed (signature_hint.h)
     bool success = false;
-    std::string message;  // of a refusal
+    std::string message;      // of a refusal
+    std::string explanation;  // what the message cannot say, for the developer; "" when none
 };
 
 // `target` is the request target as it arrived, `requestHost` its Host header;

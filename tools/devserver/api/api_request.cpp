@@ -1,6 +1,7 @@
 #include "tools/devserver/api/api_request.h"
 
 #include "tools/devserver/api/api_refusal.h"
+#include "tools/devserver/api/refusal_explanation.h"
 #include "tools/devserver/base/integer_text.h"
 
 namespace kestrove::devserver {
@@ -60,7 +61,8 @@ std::int64_t ApiRequest::AuthenticatedUser() const {
     Statement user(db, "SELECT id FROM users WHERE username = ?1 AND token = ?2");
     user.BindAll(*username, *token);
     if (!user.Step()) {
-        throw ApiRefusal("No such user with the credentials passed in could be found.");
+        throw ApiRefusal("No such user with the credentials passed in could be found.",
+                         ExplainUnknownCredentials(db, *username, *token));
     }
     return user.Integer(0);
 }

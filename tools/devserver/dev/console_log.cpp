@@ -12,6 +12,8 @@ constexpr std::string_view kApiRoot = "/api/game/v1_2/";
 constexpr std::size_t kLongestPath = 120;
 constexpr std::size_t kLongestText = 300;
 constexpr std::size_t kLongestNote = 600;
+// Room for the games an unknown game's explanation names.
+constexpr std::size_t kLongestExplanation = 1000;
 
 // At most `most` bytes of `text`, cut before a UTF-8 sequence rather than in
 // it, with control characters (and, where `asciiOnly`, bytes past ASCII) as \xHH.
@@ -58,6 +60,9 @@ std::string Outcome(const LoggedRequest& request) {
     }
     std::string outcome =
         *request.success ? "success" : "refused: " + Printable(request.message, kLongestText);
+    if (!request.explanation.empty()) {
+        outcome += " (" + Printable(request.explanation, kLongestExplanation) + ")";
+    }
     if (request.status != 200) {
         outcome += ", HTTP " + std::to_string(request.status);
     }

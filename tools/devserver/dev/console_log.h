@@ -1,6 +1,7 @@
 // One line per request on the standard output, for the developer watching the
 // terminal: time, number, resource, player, signature verdict, and success or
-// the service's message.
+// the service's message, with what the message cannot say when the service
+// knows it (an unknown player told from a wrong token, the games it holds).
 //
 // The token never appears: the line shows the path without its query and the
 // player's name only. Control characters are escaped, so that a request cannot

@@ -145,10 +145,9 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                    tools.log.Clear();
                    ReplyJson(response, json{{"reset", true}});
                });
-    router.Add("/_dev/faults", "GET", "the number of requests the queued faults will affect",
-               [tools](const auto&, auto& response) {
-                   ReplyJson(response, json{{"pending", tools.faults.Pending()}});
-               });
+    router.Add(
+        "/_dev/faults", "GET", "the queued faults and the number of requests they will affect",
+        [tools](const auto&, auto& response) { ReplyJson(response, tools.faults.Listing()); });
     router.Add(
         "/_dev/faults", "POST", "queue faults for the next requests",
         [tools](const auto& request, auto& response) {

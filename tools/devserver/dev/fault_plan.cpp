@@ -223,11 +223,35 @@ void FaultQueue::Clear() {
 
 std::uint64_t FaultQueue::Pending() const {
     std::lock_guard lock(mutex_);
+    return PendingLocked();
+}
+
+std::uint64_t FaultQueue::PendingLocked() const {
     std::uint64_t pending = 0;
     for (const Fault& fault : faults_) {
         pending += static_cast<std::uint64_t>(fault.count);
     }
     return pending;
+}
+
+json FaultQueue::Listing() const {
+    std::lock_guard lock(mutex_);
+    json listed = json::array();
+    std::size_t listedBytes = 0;
+    for (const Fault& fault : faults_) {
+        // A fault's body may be megabytes long: the listing stops before it
+        // grows past its bound.
+        const std::size_t bytes =
+            fault.description.dump(-1, ' ', false, json::error_handler_t::replace).size();
+        if (!listed.empty() &&
+            (listed.size() == kMostListedFaults || listedBytes + bytes > kMostListedFaultBytes)) {
+            break;
+        }
+        listed.push_back({{"fault", fault.description}, {"remaining", fault.count}});
+        listedBytes += bytes;
+    }
+    const std::size_t unlisted = faults_.size() - listed.size();
+    return {{"pending", PendingLocked()}, {"faults", std::move(listed)}, {"unlisted", unlisted}};
 }
 
 }  // namespace kestrove::devserver

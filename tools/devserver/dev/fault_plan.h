@@ -55,6 +55,10 @@ struct Fault {
 
 // At most this many faults wait at once, each of them a few hundred bytes.
 inline constexpr std::size_t kMostQueuedFaults = 10000;
+// A listing of the queue names at most this many faults, or faults of this
+// many bytes as JSON (at least one), and counts the others.
+inline constexpr std::size_t kMostListedFaults = 100;
+inline constexpr std::size_t kMostListedFaultBytes = 1 << 20;
 
 // One fault from its JSON form (README.md lists the members); FaultError says what is wrong.
 Fault ParseFault(const nlohmann::json& spec);
@@ -71,8 +75,14 @@ public:
     void Clear();
     // How many requests the queued faults will still affect.
     std::uint64_t Pending() const;
+    // {"pending": N, "faults": [{"fault": as queued, "remaining": R}, ...], "unlisted": U}:
+    // the faults in the order they apply, each with the requests it will still
+    // affect, the first of them as far as the listing's bounds go.
+    nlohmann::json Listing() const;
 
 private:
+    std::uint64_t PendingLocked() const;  // with mutex_ held
+
     mutable std::mutex mutex_;  // guards faults_
     std::deque<Fault> faults_;
 };

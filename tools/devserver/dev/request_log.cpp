@@ -9,10 +9,17 @@ namespace {
 // What the allocator and a container add to each block they hold, as near as
 // it matters: a bound on memory must not be undercounted by their overheads.
 constexpr std::uint64_t kBlockCost = 32;
+// Blocks from this size on may be mapped from the system in whole pages.
+constexpr std::uint64_t kLargeBlock = 128 * 1024;
+constexpr std::uint64_t kPageSize = 4096;
 
 std::uint64_t MemoryOf(const std::string& text) {
     // A short text lives inside its string; a longer one in a block of its own.
-    return text.capacity() < sizeof(std::string) ? 0 : text.capacity() + 1 + kBlockCost;
+    if (text.capacity() < sizeof(std::string)) {
+        return 0;
+    }
+    const std::uint64_t block = text.capacity() + 1 + kBlockCost;
+    return block < kLargeBlock ? block : (block + kPageSize - 1) / kPageSize * kPageSize;
 }
 
 std::uint64_t MemoryOf(const nlohmann::json& value) {
@@ -57,12 +64,17 @@ nlohmann::json EntryJson(std::uint64_t number, const LoggedRequest& request) {
         {"status", request.status},
         {"success", nullptr},
         {"message", request.message},
+        {"explanation", nullptr},
         {"answer", request.answer},
         {"answer_size", request.answerSize},
         {"fault", request.fault},
+        {"duration_ms", request.durationMs},
     };
     if (request.success) {
         item["success"] = *request.success ? "true" : "false";
+    }
+    if (!request.explanation.empty()) {
+        item["explanation"] = request.explanation;
     }
     return item;
 }
@@ -73,7 +85,7 @@ std::uint64_t MemoryOf(const LoggedRequest& request) {
     std::uint64_t bytes = 0;
     for (const std::string* text :
          {&request.method, &request.target, &request.host, &request.path, &request.player,
-          &request.signature, &request.message, &request.answer}) {
+          &request.signature, &request.message, &request.explanation, &request.answer}) {
         bytes += MemoryOf(*text);
     }
     for (const nlohmann::json* value :

@@ -25,9 +25,13 @@ struct LoggedRequest {
     int status = 0;                          // HTTP status sent; 0 when the connection was closed
     std::optional<bool> success;     // the answer's "success", when it was the service's own
     std::string message;             // the service's message of a refusal
+    std::string explanation;         // what the message cannot say (api/refusal_explanation.h)
     std::string answer;              // the body sent, up to kMostLoggedAnswerBytes
     std::uint64_t answerSize = 0;    // the whole body's size
     nlohmann::json fault = nullptr;  // the fault applied, as it was queued
+    // From its arrival until its answer was ready to go out, a fault's delay
+    // included; how long the client then takes to read it is the client's.
+    double durationMs = 0;
 };
 
 // Bodies past this are logged only in part: a fault may send a gigabyte.

@@ -40,6 +40,13 @@ std::uint64_t BodyLength(const httplib::Request& request) {
                                   : std::numeric_limits<std::uint64_t>::max();
 }
 
+// A log entry's duration, from the moment its request arrived, to the microsecond.
+double MillisecondsSince(std::chrono::steady_clock::time_point arrived) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - arrived);
+    return static_cast<double>(elapsed.count()) / 1000.0;
+}
+
 std::int64_t MillisecondsNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -201,6 +208,7 @@ void DevServer::WaitUnlessStopping(std::chrono::milliseconds delay) {
 }
 
 void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& response) {
+    const auto arrived = std::chrono::steady_clock::now();
     LoggedRequest entry = Arrival(request);
     try {
         const std::optional<Fault> fault = faults_.TakeNext();
@@ -210,6 +218,7 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
         }
         if (fault && fault->closeConnection) {
             entry.status = 0;
+            entry.durationMs = MillisecondsSince(arrived);
             log_.Add(std::move(entry));
             HttpServer::AbortConnection();
             response.status = 200;  // never reaches the client
@@ -231,12 +240,14 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
             entry.signatureHint = std::move(answer.signatureHint);
             entry.success = answer.success;
             entry.message = std::move(answer.message);
+            entry.explanation = std::move(answer.explanation);
             status = fault && fault->status ? *fault->status : answer.status;
             body = std::make_shared<const BodyPlan>(
                 std::vector<BodyPlan::Part>{{std::move(answer.body), 1}});
         }
         entry.status = status;
         KeepAnswer(entry, *body);
+        entry.durationMs = MillisecondsSince(arrived);
         // Logged before the answer goes out, so a client that has its answer
         // always finds its request in the log.
         log_.Add(std::move(entry));

@@ -26,15 +26,29 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string GuessOf(std::string_view name, std::span<const std::string_view> known) {
-    for (const std::string_view candidate : known) {
-        const std::size_t distance = EditDistance(name, candidate);
-        const std::size_t longer = std::max(name.size(), candidate.size());
-        if (distance <= 3 && 2 * distance < longer) {
-            return " (did you mean \"" + std::string(candidate) + "\"?)";
+std::optional<std::size_t> NearestOf(std::string_view name,
+                                     std::span<const std::string_view> known) {
+    std::optional<std::size_t> nearest;
+    std::size_t nearestDistance = 0;
+    for (std::size_t index = 0; index < known.size(); ++index) {
+        // Lengths apart by more than three can be no slip; a name from a
+        // request may be megabytes long, so that is told before the distance.
+        const std::size_t longer = std::max(name.size(), known[index].size());
+        if (longer - std::min(name.size(), known[index].size()) > 3) {
+            continue;
+        }
+        const std::size_t distance = EditDistance(name, known[index]);
+        if (distance <= 3 && 2 * distance < longer && (!nearest || distance < nearestDistance)) {
+            nearest = index;
+            nearestDistance = distance;
         }
     }
-    return "";
+    return nearest;
+}
+
+std::string GuessOf(std::string_view name, std::span<const std::string_view> known) {
+    const auto nearest = NearestOf(name, known);
+    return nearest ? " (did you mean \"" + std::string(known[*nearest]) + "\"?)" : "";
 }
 
 std::string Listed(std::span<const std::string_view> names) {

@@ -151,6 +151,18 @@
     return path;
   }
 
+  // "0.4 ms", "37 ms", "12.3 s": how long the service took, at a glance.
+  function durationText(entry) {
+    const ms = entry.duration_ms;
+    if (typeof ms !== "number") {
+      return "";
+    }
+    if (ms < 10) {
+      return `${ms.toFixed(1)} ms`;
+    }
+    return ms < 10000 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`;
+  }
+
   // The arguments worth a glance in the list: not the game, the signature or the identity.
   function argumentSummary(entry) {
     if (entry.arguments === null) {
@@ -181,7 +193,8 @@
       parts.push(el("span", {class: "badge success"}, "success"));
     } else if (entry.success === "false") {
       parts.push(el("span", {class: "badge refused"}, "refused"), " ",
-          el("span", {class: "message"}, shorten(entry.message, 160)));
+          el("span", {class: "message", title: entry.explanation ? visible(entry.explanation) : ""},
+              shorten(entry.message, 160)));
     } else {
       parts.push(el("span", {class: "badge other"}, `HTTP ${entry.status}`));
     }
@@ -245,11 +258,22 @@
     return button;
   }
 
+  // What the service's message cannot say: which part of the identity did not
+  // match, or which games there are.
+  function explanationBox(explanation) {
+    return el("div", {class: "explanation"},
+        el("p", null, el("strong", null, "Why it was refused: "), shorten(explanation, 2000)));
+  }
+
   function detailsOf(entry) {
     const facts = el("dl", {class: "details-grid"},
         el("dt", null, "request"), el("dd", {class: "mono"}, `${entry.method} ${shorten(entry.path)}`),
         el("dt", null, "sent to"), el("dd", {class: "mono"}, entry.host || "?"),
         el("dt", null, "HTTP status"), el("dd", null, entry.status === 0 ? "none (closed)" : entry.status));
+    if (typeof entry.duration_ms === "number") {
+      facts.append(el("dt", null, "took"), el("dd", {class: "duration"},
+          `${entry.duration_ms} ms, from its arrival until its answer was ready`));
+    }
     if (entry.arguments) {
       for (const [name, value] of Object.entries(entry.arguments)) {
         facts.append(el("dt", null, shorten(name, 80)), el("dd", {class: "mono"}, shorten(value)));
@@ -258,7 +282,8 @@
     if (entry.fault !== null) {
       facts.append(el("dt", null, "fault"), el("dd", {class: "mono"}, JSON.stringify(entry.fault)));
     }
-    const cell = el("td", {colSpan: 7}, facts,
+    const cell = el("td", {colSpan: 8}, entry.explanation ? explanationBox(entry.explanation) : null,
+        facts,
         el("div", {class: "buttons copies"}, copyButton("URL", urlOf(entry)),
             copyButton("curl", curlOf(entry))),
         el("code", {class: "copy-text"}, curlOf(entry)));
@@ -295,6 +320,7 @@
       dataset: {number: entry.number, signature: entry.signature}},
     el("td", {class: "time"}, clockText(entry.time)),
     el("td", {class: "number"}, entry.number),
+    el("td", {class: "duration"}, durationText(entry)),
     el("td", {class: "resource mono"}, shorten(resourceOf(entry.path), 60)),
     el("td", {class: "player"}, shorten(entry.player, 40)),
     el("td", {class: "arguments mono"}, breakable(argumentSummary(entry))),
@@ -389,10 +415,15 @@
         clearRequests();
       }
       state.clearedAt = log.cleared_at;
+      let metFault = false;
       for (const entry of log.requests) {
         if (!state.rows.has(entry.number)) {
           addRequest(entry, !first);
+          metFault = metFault || entry.fault !== null;
         }
+      }
+      if (metFault) {
+        await refreshFaults();  // one of them used a fault up
       }
       state.last = log.next_since === null ? Math.max(state.last, log.last) : log.next_since;
       showRequestCount();
@@ -550,6 +581,52 @@
     renderStore();
   }
 
+  // "the answer comes 3000 ms late, HTTP 503": a queued fault in words.
+  function faultWords(fault) {
+    if (fault === null || typeof fault !== "object") {
+      return shorten(JSON.stringify(fault), 80);
+    }
+    const words = [];
+    if (fault.delay_ms) {
+      words.push(`the answer comes ${fault.delay_ms} ms late`);
+    }
+    if (fault.close) {
+      words.push("the connection closes with no answer");
+    }
+    if (fault.status !== undefined) {
+      words.push(`HTTP ${fault.status}`);
+    }
+    if (fault.body !== undefined) {
+      words.push(fault.body === "" ? "an empty body" : `the body ${shorten(fault.body, 60)}`);
+    } else if (fault.body_hex !== undefined || fault.parts !== undefined) {
+      words.push("a body of its own");
+    }
+    if (fault.truncate_at !== undefined) {
+      words.push(`cut off after ${fault.truncate_at} bytes`);
+    }
+    return words.length ? words.join(", ") : "the service's own answer";
+  }
+
+  function showFaults(faults) {
+    document.getElementById("pending-faults").textContent =
+        faults.pending ? `${faults.pending} request(s) still to be affected` : "none queued";
+    const items = (faults.faults || []).map((queued) => el("li",
+        {dataset: {remaining: queued.remaining}},
+        el("span", {class: "fault-words"}, faultWords(queued.fault)), " ",
+        el("span", {class: "count"},
+            `for ${queued.remaining} more request${queued.remaining === 1 ? "" : "s"}`),
+        el("code", {class: "fault-json"}, shorten(JSON.stringify(queued.fault), 200))));
+    if (faults.unlisted) {
+      items.push(el("li", {class: "unlisted"}, `…and ${faults.unlisted} more`));
+    }
+    document.getElementById("queued-faults").replaceChildren(...items);
+    document.getElementById("no-queued-faults").hidden = items.length > 0;
+  }
+
+  async function refreshFaults() {
+    showFaults(await fetchJson("/_dev/faults"));
+  }
+
   async function refreshStore() {
     const [store, clock, faults] = await Promise.all([fetchJson("/_dev/store"),
       fetchJson("/_dev/clock"), fetchJson("/_dev/faults")]);
@@ -563,8 +640,7 @@
     if (document.activeElement !== offsetField) {
       offsetField.value = state.offset;
     }
-    document.getElementById("pending-faults").textContent =
-        faults.pending ? `${faults.pending} request(s) still to be affected` : "none queued";
+    showFaults(faults);
     showStore();
     showServiceTime();
     document.body.dataset.storeReads = String(++state.storeReads);
