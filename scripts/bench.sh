@@ -20,7 +20,7 @@ smoke=0
 [[ "${1:-}" == "--smoke" ]] && smoke=1
 scripts/setup.sh
 
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 if [[ $smoke -eq 1 ]]; then
     build=build/native
     cmake --preset native -DKESTROVE_BENCH=ON >/dev/null

@@ -26,10 +26,8 @@ stage() { # stage NAME COMMAND...: one row of the table
 
 stage "set-up" scripts/setup.sh --wine
 
-# The compiler cache serves every clone of the tree on this machine. Precompiled headers
-# are made afresh in each tree, so the cache looks at their content, not their times.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Room in the compiler cache for every tree (the build sets the rest of its settings).
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 jobs=$(nproc)
 export jobs
 build() { cmake --preset "$1" >/dev/null && cmake --build "build/$1" -j "$jobs"; }
