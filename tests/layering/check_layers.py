@@ -40,7 +40,7 @@ MAY_INCLUDE = {
     "tools/devserver": set(),
     "tools/devserver/base": set(),
     "tools/devserver/digest": set(),
-    "tools/devserver/store": {"tools/devserver/base"},
+    "tools/devserver/store": {"platform", "tools/devserver/base"},
     "tools/devserver/api": {
         "platform", "tools/devserver/base", "tools/devserver/digest", "tools/devserver/store"},
     "tools/devserver/dev": {"tools/devserver/base", "tools/devserver/store"},

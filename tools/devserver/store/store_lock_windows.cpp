@@ -1,19 +1,11 @@
 #include <windows.h>
 
+#include "platform/text_conversion.h"
 #include "tools/devserver/store/store_lock.h"
 
 namespace kestrove::devserver {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
 
 std::string SystemMessage(DWORD error) {
     char* text = nullptr;
@@ -38,7 +30,7 @@ struct StoreLock::Held {
 
 StoreLock::StoreLock(const std::string& storePath)
     : path_(storePath + ".lock"), held_(std::make_unique<Held>()) {
-    held_->file = CreateFileW(Wide(path_).c_str(), GENERIC_READ | GENERIC_WRITE,
+    held_->file = CreateFileW(platform::Utf8ToWide(path_).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held_->file == INVALID_HANDLE_VALUE) {
