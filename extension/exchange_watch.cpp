@@ -18,17 +18,45 @@ struct ExchangeWatch::Watcher {
 namespace {
 
 // One lock for every watcher, entry and group: the watches of a process are
-// few (one per request in flight) and each holds it only briefly.
+// few (one per request in flight) and each holds it only briefly. Never
+// destroyed, like the watcher below: a process that ends with an object alive
+// may still have the watcher's thread waiting on them.
 std::mutex& WatchMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 // The watcher that takes new entries; null while nothing is watched. It holds
 // every entry being watched: a watcher ends only when it holds none.
 std::shared_ptr<ExchangeWatch::Watcher>& CurrentWatcher() {
-    static std::shared_ptr<ExchangeWatch::Watcher> watcher;
-    return watcher;
+    static auto* watcher = new std::shared_ptr<ExchangeWatch::Watcher>;
+    return *watcher;
+}
+
+// Groups in existence; while there are any, an idle watcher lingers.
+std::size_t liveGroups = 0;
+
+// Ends the current watcher when it holds no entry (or has ended by itself):
+// its thread comes back to be joined without the lock. Lock held.
+std::thread TakeIdleWatcher() {
+    std::shared_ptr<ExchangeWatch::Watcher>& current = CurrentWatcher();
+    if (!current || !current->entries.empty()) {
+        return {};
+    }
+    current->ending = true;
+    current->changed.notify_one();
+    std::thread thread = std::move(current->thread);
+    current.reset();
+    return thread;
+}
+
+void Join(std::thread& thread) {
+    if (thread.joinable()) {
+        try {
+            thread.join();
+        } catch (...) {
+        }
+    }
 }
 
 // Under the lock, so that Finish() waits for a stop in progress.
@@ -41,6 +69,22 @@ void StopEntry(ExchangeWatch::Entry& entry, platform::Failure::Code why) {
 }
 
 }  // namespace
+
+ExchangeGroup::ExchangeGroup() {
+    std::lock_guard lock(WatchMutex());
+    ++liveGroups;
+}
+
+ExchangeGroup::~ExchangeGroup() {
+    std::thread idle;
+    {
+        std::lock_guard lock(WatchMutex());
+        if (--liveGroups == 0) {
+            idle = TakeIdleWatcher();
+        }
+    }
+    Join(idle);
+}
 
 void ExchangeGroup::StopAll() {
     std::lock_guard lock(WatchMutex());
@@ -57,6 +101,17 @@ void ExchangeGroup::StopAll() {
 void ExchangeWatch::Watcher::Run() {
     std::unique_lock lock(WatchMutex());
     while (!ending) {
+        if (entries.empty()) {
+            // Idle: the next exchange, or the end of the last group, comes
+            // soon or this thread ends. Whoever starts the next watcher or
+            // ends the last group joins it.
+            wakeAt = Clock::time_point::max();  // so that the next entry wakes it
+            if (!changed.wait_for(lock, kWatchLinger,
+                                  [this] { return ending || !entries.empty(); })) {
+                ending = true;
+            }
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         wakeAt = Clock::time_point::max();
         for (Entry& entry : entries) {
@@ -78,11 +133,16 @@ void ExchangeWatch::Watcher::Run() {
 }
 
 ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, ExchangeGroup* group) {
+    std::thread ended;
     try {
         // Everything that can fail comes before the entry is handed over.
         own.push_back(Entry{deadline, std::move(stop), group, std::nullopt});
         std::lock_guard lock(WatchMutex());
         std::shared_ptr<Watcher>& current = CurrentWatcher();
+        if (current && current->ending) {
+            // It waited for this exchange too long and ended.
+            ended = TakeIdleWatcher();
+        }
         if (!current) {
             auto fresh = std::make_shared<Watcher>();
             fresh->thread = std::thread([watching = fresh.get()] { watching->Run(); });
@@ -100,10 +160,16 @@ ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, Exch
     } catch (...) {
         watcher.reset();
     }
+    Join(ended);
 }
 
 ExchangeWatch::~ExchangeWatch() {
     Finish();
+}
+
+bool ExchangeWatch::ThreadRunning() {
+    std::lock_guard lock(WatchMutex());
+    return CurrentWatcher() && !CurrentWatcher()->ending;
 }
 
 std::optional<platform::Failure::Code> ExchangeWatch::Finish() {
@@ -116,21 +182,15 @@ std::optional<platform::Failure::Code> ExchangeWatch::Finish() {
         stoppedBy = entry->stoppedBy;
         own.splice(own.end(), watcher->entries, entry);
         if (watcher->entries.empty()) {
-            // The last exchange of this watcher: a later one starts another.
-            watcher->ending = true;
-            watcher->changed.notify_one();
-            if (CurrentWatcher() == watcher) {
-                CurrentWatcher().reset();
+            if (liveGroups == 0) {
+                // No object can send another exchange: the last one ends it.
+                idle = TakeIdleWatcher();
+            } else {
+                watcher->changed.notify_one();  // now idle, it lingers
             }
-            idle = std::move(watcher->thread);
         }
     }
-    if (idle.joinable()) {
-        try {
-            idle.join();
-        } catch (...) {
-        }
-    }
+    Join(idle);
     watcher.reset();
     return stoppedBy;
 }

@@ -6,10 +6,12 @@
 // stop function once the deadline has passed, or as soon as the exchange's
 // group is stopped; the transport then ends the exchange as a failure.
 //
-// One thread watches every exchange of the process. It runs while any exchange
-// is watched, and the exchange whose end leaves it idle joins it, so no thread
-// of the watch outlives the last request: nothing is left running when the
-// module is unloaded.
+// One thread watches every exchange of the process. Starting and joining it
+// for each exchange would cost a request more than the exchange itself on a
+// loopback, so once idle it waits a while (kWatchLinger) for the next one
+// before it ends, as long as an object that can send one exists. The end of
+// the last object's group, or of the last exchange when none exists, joins
+// it: nothing is left running when the module is unloaded.
 #pragma once
 
 #include <chrono>
@@ -22,10 +24,16 @@
 
 class ExchangeWatch;
 
+// How long the watch's thread, idle, waits for the next exchange.
+inline constexpr std::chrono::seconds kWatchLinger{2};
+
 // The exchanges of one object, which its destruction stops together.
 class ExchangeGroup {
 public:
-    ExchangeGroup() = default;
+    // The watch's thread may wait for the next exchange while a group exists;
+    // the last group's end joins it.
+    ExchangeGroup();
+    ~ExchangeGroup();
     ExchangeGroup(const ExchangeGroup&) = delete;
     ExchangeGroup& operator=(const ExchangeGroup&) = delete;
 
@@ -59,6 +67,9 @@ public:
     // deadline passed before the exchange ended, Cancelled when the group was
     // stopped first. Later calls return the same.
     std::optional<platform::Failure::Code> Finish();
+    // Whether the watch's thread runs: while an exchange is watched, and
+    // for a while after, while a group exists.
+    static bool ThreadRunning();
     // True when the watch was stopped as it began (its group had been
     // stopped): the exchange is not to start at all.
     bool StoppedAtOnce() const { return stoppedAtOnce; }

@@ -53,6 +53,10 @@ inline constexpr std::size_t kRequestStackBytes = 256 * 1024;
 // before it ends: a game that sends request after request keeps its threads,
 // and one that stops sending holds none for long.
 inline constexpr std::chrono::seconds kIdleThreadWait{2};
+// How long the first of those stays awake: a request sent from the event of
+// an answer then costs the game no wake of a sleeping thread, which on some
+// machines costs as much as starting one.
+inline constexpr std::chrono::microseconds kIdleThreadSpin{200};
 
 class Extension {
 public:
@@ -278,7 +282,7 @@ private:
     // The exchanges of this object's requests, stopped together at destruction.
     ExchangeGroup exchanges;
     // The threads of this object's requests, started and joined off the main thread.
-    platform::ThreadRunner runner{kRequestStackBytes, kIdleThreadWait};
+    platform::ThreadRunner runner{kRequestStackBytes, kIdleThreadWait, kIdleThreadSpin};
     // Request threads that have started and not yet ended their work, so that
     // destruction can wait for them; runningMutex guards the count.
     std::mutex runningMutex;

@@ -1,17 +1,20 @@
 #include "platform/thread_runner.h"
 
+#include <thread>
 #include <utility>
 
 namespace platform {
 
-ThreadRunner::ThreadRunner(std::size_t stackBytes, std::chrono::milliseconds idleWait)
-    : stackBytes(stackBytes), idleWait(idleWait) {}
+ThreadRunner::ThreadRunner(std::size_t stackBytes, std::chrono::milliseconds idleWait,
+                           std::chrono::microseconds spinWait)
+    : stackBytes(stackBytes), idleWait(idleWait), spinWait(spinWait) {}
 
 ThreadRunner::~ThreadRunner() {
     Finish();
 }
 
 Outcome<void> ThreadRunner::Run(Work work, Unstarted unstarted) {
+    std::condition_variable* toWake = nullptr;
     try {
         std::lock_guard lock(mutex);
         if (!managerRunning) {
@@ -24,17 +27,25 @@ Outcome<void> ThreadRunner::Run(Work work, Unstarted unstarted) {
             managerRunning = true;
         }
         jobs.push_back(Job{std::move(work), std::move(unstarted)});
-        // An idle thread woken here is still counted idle until it takes a
-        // job, so each job queued while there are enough of them wakes another.
-        if (jobs.size() <= idle) {
-            workWaiting.notify_one();
-        } else {
-            managerWanted.notify_one();
+        workQueued.store(true, std::memory_order_release);
+        // The thread awake takes the first job unwoken. An idle thread woken
+        // here is still counted idle until it takes a job, so each job queued
+        // while there are enough of them wakes another.
+        const std::size_t awake = spinning ? 1 : 0;
+        if (jobs.size() > awake + idle) {
+            toWake = &managerWanted;
+        } else if (jobs.size() > awake) {
+            toWake = &workWaiting;
         }
-        return {};
     } catch (...) {
         return Fail("out of memory");
     }
+    // Woken once the lock is free, so that the woken thread need not wait
+    // for it, nor this one wake it a second time on release.
+    if (toWake != nullptr) {
+        toWake->notify_one();
+    }
+    return {};
 }
 
 void ThreadRunner::Finish() {
@@ -44,6 +55,7 @@ void ThreadRunner::Finish() {
             return;
         }
         finishing = true;
+        workQueued.store(true, std::memory_order_release);  // ends a thread's wait awake
         workWaiting.notify_all();
         managerWanted.notify_one();
     }
@@ -58,7 +70,7 @@ std::size_t ThreadRunner::ThreadCount() const {
 }
 
 std::size_t ThreadRunner::MissingThreads() const {
-    const std::size_t coming = idle + starting;
+    const std::size_t coming = idle + starting + (spinning ? 1 : 0);
     return jobs.size() > coming ? jobs.size() - coming : 0;
 }
 
@@ -78,6 +90,7 @@ void ThreadRunner::WorkerLoop(Worker& worker) {
         if (!jobs.empty()) {
             Job job = std::move(jobs.front());
             jobs.pop_front();
+            workQueued.store(!jobs.empty(), std::memory_order_relaxed);
             lock.unlock();
             try {
                 job.work();
@@ -90,6 +103,9 @@ void ThreadRunner::WorkerLoop(Worker& worker) {
         }
         if (finishing) {
             break;
+        }
+        if (!spinning && spinWait.count() > 0 && SpinForWork(lock)) {
+            continue;
         }
         ++idle;
         const bool more =
@@ -104,6 +120,20 @@ void ThreadRunner::WorkerLoop(Worker& worker) {
     worker.ended = true;
     ++endedWorkers;
     managerWanted.notify_one();
+}
+
+bool ThreadRunner::SpinForWork(std::unique_lock<std::mutex>& lock) {
+    spinning = true;
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + spinWait;
+    while (!workQueued.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
+        // Gives way to every thread that has work, the game's among them.
+        std::this_thread::yield();
+    }
+    lock.lock();
+    spinning = false;
+    return !jobs.empty() || finishing;
 }
 
 void ThreadRunner::ManagerLoop() {
@@ -172,6 +202,7 @@ void ThreadRunner::StartWorkers(std::size_t count) {
             }
             lost = std::move(jobs.back());
             jobs.pop_back();
+            workQueued.store(!jobs.empty(), std::memory_order_relaxed);
         }
         try {
             if (lost.unstarted) {

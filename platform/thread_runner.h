@@ -9,8 +9,16 @@
 // there is work waiting and joins those that have ended. A thread that has
 // finished its work waits a short while for more before it ends, so a game
 // that sends request after request reuses its threads.
+//
+// Waking a sleeping thread is itself the dearest part of Run(): on a virtual
+// machine the system's wake costs about what starting a thread does. So one
+// thread that has just finished its work stays awake, yielding the processor,
+// for `spinWait` before it sleeps; work handed over meanwhile is its own
+// without any wake. A game that answers an event with the next request pays
+// no wake; one that sends a request now and then pays one.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -33,8 +41,10 @@ public:
     using Unstarted = std::function<void(const std::string& reason)>;
 
     // Every thread reserves `stackBytes`; one without work waits `idleWait`
-    // for more before it ends.
-    ThreadRunner(std::size_t stackBytes, std::chrono::milliseconds idleWait);
+    // for more before it ends, the first `spinWait` of it awake (one thread
+    // at a time).
+    ThreadRunner(std::size_t stackBytes, std::chrono::milliseconds idleWait,
+                 std::chrono::microseconds spinWait = std::chrono::microseconds{0});
     // Same as Finish().
     ~ThreadRunner();
     ThreadRunner(const ThreadRunner&) = delete;
@@ -72,11 +82,15 @@ private:
     void ManagerLoop();
     // Threads still to start for the jobs waiting; mutex held.
     std::size_t MissingThreads() const;
+    // Stays awake for spinWait unless work comes sooner; true if it did. Mutex
+    // held on entry and on return.
+    bool SpinForWork(std::unique_lock<std::mutex>& lock);
     // Starts threads for `count` jobs; those it cannot start lose a job each.
     void StartWorkers(std::size_t count);
 
     const std::size_t stackBytes;
     const std::chrono::milliseconds idleWait;
+    const std::chrono::microseconds spinWait;
 
     mutable std::mutex mutex;               // guards every field below
     std::condition_variable workWaiting;    // idle threads wait on it
@@ -85,7 +99,9 @@ private:
     std::list<Worker> workers;              // started, not yet joined
     std::size_t endedWorkers = 0;           // of those, ended and waiting to be joined
     std::size_t starting = 0;               // being started, not yet looking for work
-    std::size_t idle = 0;                   // waiting for work
+    std::size_t idle = 0;                   // waiting for work, asleep
+    bool spinning = false;                  // a thread waits for work awake
+    std::atomic<bool> workQueued{false};    // !jobs.empty() || finishing, for the thread awake
     bool managerRunning = false;
     ThreadHandle manager = 0;
     bool finishing = false;
