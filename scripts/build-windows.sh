@@ -78,7 +78,7 @@ configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Rele
            "-DKESTROVE_LOCAL_URL=$local_url")
 [[ -n ${KESTROVE_BASE_URL:-} ]] && configure+=("-DKESTROVE_BASE_URL=$KESTROVE_BASE_URL")
 [[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
-cmake -S . -B "$build" -G "Unix Makefiles" "${configure[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
 
 targets=(kestrove-host)
 if [[ $want_module -eq 1 ]]; then
@@ -94,7 +94,7 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # The tree builds that one program, so precompiled headers would save nothing there.
 build64=build/windows64
 if [[ $want_kit -eq 1 ]]; then
-    cmake -S . -B "$build64" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
         -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF -DKESTROVE_PCH=OFF \
         "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
     cmake --build "$build64" -j "$jobs" --target kestrove-devserver

@@ -14,7 +14,7 @@ if ! [[ $total =~ ^[0-9]+$ ]] || ((total < 4)); then
 fi
 
 dir=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G "Unix Makefiles" -DKESTROVE_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DKESTROVE_FUZZ=ON \
     -DKESTROVE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target kestrove_fuzz_targets ks_document
 

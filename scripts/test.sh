@@ -10,9 +10,13 @@ cd "$(dirname "$0")/.."
 mkdir -p build
 stages=build/test-stages.jsonl
 : >"$stages"
-wine_pid=
+# Stages running in the background (beside), by name: their process and their log.
+declare -A beside_pid beside_log
 finish() {
-    [[ -n $wine_pid ]] && kill -TERM "$wine_pid" 2>/dev/null
+    local pid
+    for pid in "${beside_pid[@]}"; do
+        kill -TERM "$pid" 2>/dev/null
+    done
     python3 scripts/stage_clock.py table "$stages"
 }
 trap finish EXIT
@@ -22,6 +26,28 @@ stage() { # stage NAME COMMAND...: one row of the table
     shift
     echo "== $name"
     python3 scripts/stage_clock.py run "$stages" "$name" -- "$@"
+}
+# beside NAME COMMAND...: a stage that runs while the next ones do, for stages that leave a
+# processor idle (tests waiting on sockets, a single fuzzing or emulated process). Its output
+# goes to build/NAME.log and is shown when it is awaited.
+beside() {
+    local name=$1
+    shift
+    local log
+    log="build/$(tr -cs 'a-zA-Z0-9' '-' <<<"${name%% (*}" | sed 's/-$//').log"
+    echo "== $name: started beside what follows ($log)"
+    python3 scripts/stage_clock.py run "$stages" "$name" -- "$@" >"$log" 2>&1 &
+    beside_pid[$name]=$!
+    beside_log[$name]=$log
+}
+# await NAME: waits for a stage started beside, shows its output, and fails as it did.
+await() {
+    local name=$1 status=0
+    wait "${beside_pid[$name]}" || status=$?
+    unset "beside_pid[$name]"
+    echo "== $name (it ran beside other stages)"
+    cat "${beside_log[$name]}"
+    return "$status"
 }
 
 stage "set-up" scripts/setup.sh --wine
@@ -35,13 +61,17 @@ suites() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs"; }
 export -f build suites
 
 stage "native: build" bash -c 'build native'
-stage "native: tests" bash -c 'suites native'
+# The suites spend much of their time waiting on sockets and timers: the cross builds use
+# what they leave of the processors.
+beside "native: tests (beside the Windows builds)" bash -c 'suites native'
 
 # The real Windows module and the developer kit (the 64-bit local service, kestrove-host.exe
 # and the module for the kit's local service): the cross builds and the checks of the built
 # files and the archives.
 stage "windows: build" scripts/build-windows.sh --e2e --tests --no-kit
 stage "windows: developer kit: build" scripts/build-windows.sh --kit-only
+# The Wine suite talks to the development tree's port, as the native suites do.
+await "native: tests (beside the Windows builds)"
 stage "windows: checks" scripts/check-windows-module.sh build/windows
 # Under Wine (its 32-bit code run by qemu-i386) every game against the native local service
 # and again against kestrove-devserver.exe (under wine64), the Windows paths, files, boxes
@@ -50,29 +80,24 @@ stage "windows: checks" scripts/check-windows-module.sh build/windows
 # fails instead. It keeps about one processor busy for minutes, mostly in one emulated
 # process, so it runs beside the sanitizer builds; the native trees talk to ports of their
 # own (CMakePresets.json), and it to the development tree's.
-wine_log=build/wine-suite.log
-python3 scripts/stage_clock.py run "$stages" "windows: Wine suite (beside what follows)" -- \
-    scripts/wine-suite.sh --native-build build/native >"$wine_log" 2>&1 &
-wine_pid=$!
-echo "== windows: Wine suite started beside the rest; its output follows at the end ($wine_log)"
+beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
 
-# Each fuzz target for a bounded time (60 s in all); any finding fails the run.
-stage "fuzz" scripts/fuzz.sh 60
+# Each fuzz target for a bounded time (60 s in all, one process at a time); any finding
+# fails the run.
+beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
 # The benchmarks built and each run once, briefly, so that they cannot rot; no time is
 # looked at (scripts/bench.sh measures).
 stage "benchmarks: smoke" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 stage "address+undefined: build" bash -c 'build asan'
-stage "address+undefined: tests" bash -c 'suites asan'
+await "fuzz (beside the builds that follow)"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
+# Its build uses what the AddressSanitizer suites leave of the processors.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
+beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c 'suites asan'
 stage "thread: build" bash -c 'build tsan'
+await "address+undefined: tests (beside the ThreadSanitizer build)"
 stage "thread: tests" bash -c 'suites tsan'
 
-echo "== windows: Wine suite"
-wine_status=0
-wait "$wine_pid" || wine_status=$?
-wine_pid=
-cat "$wine_log"
-exit "$wine_status"
+await "windows: Wine suite"
