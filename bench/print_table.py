@@ -220,16 +220,15 @@ def add_rows(table):
                            "yes" if deliver < 1e6 else "**no**"])
     busy_frame_row(table)
     table.time_row("A request action's main-thread cost (action 3: dispatch, copies, "
-                   "thread start)", "RequestAction",
-                   "starting a thread that does the same bare GET", "StartBareGetThread",
-                   "<= 1.1", 1.1)
+                   "hand-over to a request thread)", "RequestAction",
+                   "starting an empty std::thread", "StartEmptyThread", "<= 0.3", 0.3)
     table.time_row("One request's round trip to the loopback server, action 3 to condition 1",
                    "RoundTrip", "the same bare cpp-httplib GET on a std::thread of its own, "
-                   "joined", "BareGetOwnThread", "<= 1.05", 1.05, ours="frames back to back")
+                   "joined", "BareGetOwnThread", "<= 1.0", 1.0, ours="frames back to back")
     table.time_row("1 000 requests in flight (action 3 a thousand times in one frame): wall "
                    "time until every condition came", "InFlight",
                    "1 000 bare GETs of the same path on 1 000 threads", "BareGetThreads",
-                   "<= 1.2", 1.2)
+                   "<= 1.0", 1.0)
 
     def per_request(entry):
         return entry["kb_per_request"]
@@ -304,13 +303,15 @@ def add_notes(table):
             "another thread that the main thread waited for, as the module meets them. Against "
             "nlohmann parsing the same bytes over and over in a hot loop the ratios are " +
             ", ".join(hot) + ".")
-    action2, empty_thread = table.median("ActionWithoutThread"), table.median("StartEmptyThread")
-    if action2 is not None and empty_thread is not None:
+    action2, get_thread = table.median("ActionWithoutThread"), table.median("StartBareGetThread")
+    if action2 is not None and get_thread is not None:
         table.notes.append(
-            f"Request action: action 2 (dispatch and a text copy, no thread) takes "
-            f"{show_time(action2)}; starting one empty std::thread takes "
-            f"{show_time(empty_thread)}. The rest of a request action is the start of its "
-            f"thread, which goes straight to loopback network work.")
+            f"Request action: action 2 (dispatch and a text copy, no request) takes "
+            f"{show_time(action2)}; starting a std::thread that does the same bare GET takes "
+            f"{show_time(get_thread)}. The rest of a request action is composing and signing "
+            f"the request and handing it to a request thread: the one that waits awake after "
+            f"its last request when the action comes soon after it (as here, each action "
+            f"following the last answer), otherwise a wake of a sleeping one.")
     one_thread = table.median("BareGet")
     pairs = table.pairs("RoundTrip", "BareGet")
     if one_thread is not None and pairs:
