@@ -6,6 +6,7 @@
 #include <utility>
 
 struct ExchangeWatch::Watcher {
+    ~Watcher();
     void Run();
 
     std::condition_variable changed;
@@ -18,45 +19,43 @@ struct ExchangeWatch::Watcher {
 namespace {
 
 // One lock for every watcher, entry and group: the watches of a process are
-// few (one per request in flight) and each holds it only briefly. Never
-// destroyed, like the watcher below: a process that ends with an object alive
-// may still have the watcher's thread waiting on them.
+// few (one per request in flight) and each holds it only briefly.
 std::mutex& WatchMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+    static std::mutex mutex;
+    return mutex;
 }
 
 // The watcher that takes new entries; null while nothing is watched. It holds
 // every entry being watched: a watcher ends only when it holds none.
 std::shared_ptr<ExchangeWatch::Watcher>& CurrentWatcher() {
-    static auto* watcher = new std::shared_ptr<ExchangeWatch::Watcher>;
-    return *watcher;
+    static std::shared_ptr<ExchangeWatch::Watcher> watcher;
+    return watcher;
 }
 
 // Groups in existence; while there are any, an idle watcher lingers.
 std::size_t liveGroups = 0;
 
-// Ends the current watcher when it holds no entry (or has ended by itself):
-// its thread comes back to be joined without the lock. Lock held.
-std::thread TakeIdleWatcher() {
+// Takes the current watcher away, told to end, when it holds no entry (or
+// has ended by itself). The caller joins it without the lock. Lock held.
+std::shared_ptr<ExchangeWatch::Watcher> TakeIdleWatcher() {
     std::shared_ptr<ExchangeWatch::Watcher>& current = CurrentWatcher();
     if (!current || !current->entries.empty()) {
-        return {};
+        return nullptr;
     }
     current->ending = true;
     current->changed.notify_one();
-    std::thread thread = std::move(current->thread);
-    current.reset();
-    return thread;
+    return std::move(current);
 }
 
-void Join(std::thread& thread) {
-    if (thread.joinable()) {
+// The watcher's thread uses it to the end, so it goes only after the join.
+void Join(std::shared_ptr<ExchangeWatch::Watcher>& watcher) {
+    if (watcher && watcher->thread.joinable()) {
         try {
-            thread.join();
+            watcher->thread.join();
         } catch (...) {
         }
     }
+    watcher.reset();
 }
 
 // Under the lock, so that Finish() waits for a stop in progress.
@@ -70,13 +69,30 @@ void StopEntry(ExchangeWatch::Entry& entry, platform::Failure::Code why) {
 
 }  // namespace
 
+// A watcher still has its thread only when the process ends, or the module is
+// unloaded, while an object exists: it is ended and joined then.
+ExchangeWatch::Watcher::~Watcher() {
+    if (!thread.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(WatchMutex());
+        ending = true;
+        changed.notify_one();
+    }
+    try {
+        thread.join();
+    } catch (...) {
+    }
+}
+
 ExchangeGroup::ExchangeGroup() {
     std::lock_guard lock(WatchMutex());
     ++liveGroups;
 }
 
 ExchangeGroup::~ExchangeGroup() {
-    std::thread idle;
+    std::shared_ptr<ExchangeWatch::Watcher> idle;
     {
         std::lock_guard lock(WatchMutex());
         if (--liveGroups == 0) {
@@ -133,7 +149,7 @@ void ExchangeWatch::Watcher::Run() {
 }
 
 ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, ExchangeGroup* group) {
-    std::thread ended;
+    std::shared_ptr<Watcher> ended;
     try {
         // Everything that can fail comes before the entry is handed over.
         own.push_back(Entry{deadline, std::move(stop), group, std::nullopt});
@@ -176,7 +192,7 @@ std::optional<platform::Failure::Code> ExchangeWatch::Finish() {
     if (!watcher) {
         return stoppedBy;
     }
-    std::thread idle;
+    std::shared_ptr<Watcher> idle;
     {
         std::lock_guard lock(WatchMutex());
         stoppedBy = entry->stoppedBy;
