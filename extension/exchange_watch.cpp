@@ -36,7 +36,8 @@ std::shared_ptr<ExchangeWatch::Watcher>& CurrentWatcher() {
 std::size_t liveGroups = 0;
 
 // Takes the current watcher away, told to end, when it holds no entry (or
-// has ended by itself). The caller joins it without the lock. Lock held.
+// has ended by itself). Lock held; the caller lets it go without the lock,
+// which joins its thread.
 std::shared_ptr<ExchangeWatch::Watcher> TakeIdleWatcher() {
     std::shared_ptr<ExchangeWatch::Watcher>& current = CurrentWatcher();
     if (!current || !current->entries.empty()) {
@@ -45,17 +46,6 @@ std::shared_ptr<ExchangeWatch::Watcher> TakeIdleWatcher() {
     current->ending = true;
     current->changed.notify_one();
     return std::move(current);
-}
-
-// The watcher's thread uses it to the end, so it goes only after the join.
-void Join(std::shared_ptr<ExchangeWatch::Watcher>& watcher) {
-    if (watcher && watcher->thread.joinable()) {
-        try {
-            watcher->thread.join();
-        } catch (...) {
-        }
-    }
-    watcher.reset();
 }
 
 // Under the lock, so that Finish() waits for a stop in progress.
@@ -69,8 +59,9 @@ void StopEntry(ExchangeWatch::Entry& entry, platform::Failure::Code why) {
 
 }  // namespace
 
-// A watcher still has its thread only when the process ends, or the module is
-// unloaded, while an object exists: it is ended and joined then.
+// The watcher's thread uses it to the end: its last owner ends and joins the
+// thread, outside the lock. That is whoever took it away idle, or, when the
+// process ends or the module is unloaded with an object alive, the statics.
 ExchangeWatch::Watcher::~Watcher() {
     if (!thread.joinable()) {
         return;
@@ -99,7 +90,6 @@ ExchangeGroup::~ExchangeGroup() {
             idle = TakeIdleWatcher();
         }
     }
-    Join(idle);
 }
 
 void ExchangeGroup::StopAll() {
@@ -176,7 +166,6 @@ ExchangeWatch::ExchangeWatch(Clock::time_point deadline, StopFunction stop, Exch
     } catch (...) {
         watcher.reset();
     }
-    Join(ended);
 }
 
 ExchangeWatch::~ExchangeWatch() {
@@ -206,7 +195,6 @@ std::optional<platform::Failure::Code> ExchangeWatch::Finish() {
             }
         }
     }
-    Join(idle);
     watcher.reset();
     return stoppedBy;
 }
