@@ -11,7 +11,7 @@ want_wine=0
 
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev g++-mingw-w64-i686 mingw-w64-tools dpkg-dev
-          clang libclang-rt-14-dev file zip binutils-mingw-w64-i686 python3 ccache ninja-build)
+          clang libclang-rt-14-dev lld file zip binutils-mingw-w64-i686 python3 ccache ninja-build)
 # The local service for Windows: a 64-bit program, with SQLite's amalgamation made by tclsh.
 packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 tcl)
 packages+=(libcli11-dev python3-pefile)  # kestrove-host's options; the PE checks
