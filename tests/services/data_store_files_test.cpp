@@ -9,6 +9,7 @@
 
 #include "platform/text_conversion.h"
 #include "services/requests.h"
+#include "tests/support/unique_directory.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ TEST(FileContent, LimitCountsEncodedCharacters) {
 class FileOnDisk : public testing::Test {
 protected:
     void SetUp() override {
-        directory =
-            std::filesystem::temp_directory_path() /
-            ("ks-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
+        directory = test_support::MakeUniqueDirectory("ks-files-");
     }
     void TearDown() override { std::filesystem::remove_all(directory); }
 

@@ -23,6 +23,7 @@
 #include "services/account/users.h"
 #include "services/requests.h"
 #include "tests/services/hosted_service.h"
+#include "tests/support/unique_directory.h"
 #include "tests/support/watchdog.h"
 
 namespace services_test {
@@ -80,11 +81,7 @@ public:
 class InScratchDirectory : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        directory = std::filesystem::temp_directory_path() /
-                    ("ks-services-"s + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
+        directory = test_support::MakeUniqueDirectory("ks-services-");
         previous = std::filesystem::current_path();
         std::filesystem::current_path(directory);
     }
