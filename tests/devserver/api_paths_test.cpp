@@ -3,7 +3,6 @@
 // and refuses a bad one with success "false" and the service's message.
 #include <ctime>
 #include <map>
-#include <regex>
 #include <vector>
 
 #include "tests/devserver/devserver_fixture.h"
@@ -231,7 +230,7 @@ TEST_F(DevServerTest, AuthenticationRecordsTheLogin) {
     const Answer bob = Call("users", "&username=Bob");
     EXPECT_GT(bob.Response()["users"][0]["last_logged_in_timestamp"].get<std::int64_t>(),
               1700000000);
-    EXPECT_EQ(bob.Response()["users"][0]["last_logged_in"], "just now");
+    EXPECT_PRED1(IsMomentsAgo, bob.Response()["users"][0]["last_logged_in"].get<std::string>());
 }
 
 TEST_F(DevServerTest, FriendsAreMutualAndComeFromTheSeed) {
@@ -306,11 +305,9 @@ TEST_F(DevServerTest, TrophiesAreAchievedAndRevokedPerUser) {
 
     ASSERT_EQ(Call("trophies/add-achieved", std::string(kBob) + "&trophy_id=101").Success(),
               "true");
-    // The service's clock runs on between the grant and the listing: a slow machine sees seconds.
     const States bobs = achieved(kBob);
     EXPECT_EQ(bobs.at("100"), "false");
-    EXPECT_TRUE(std::regex_match(bobs.at("101"), std::regex("just now|[0-9] seconds? ago")))
-        << bobs.at("101");
+    EXPECT_PRED1(IsMomentsAgo, bobs.at("101"));
     ASSERT_EQ(Call("trophies/remove-achieved", std::string(kAlice) + "&trophy_id=100").Success(),
               "true");
     EXPECT_EQ(achieved(kAlice), (States{{"100", "false"}, {"101", "false"}}));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/devserver/devserver_process.h"
@@ -17,6 +18,14 @@ namespace devserver_test {
 // Identity pieces of the seed's users, as the extension sends them.
 inline constexpr const char* kAlice = "&username=Alice&user_token=alice-token";
 inline constexpr const char* kBob = "&username=Bob&user_token=bob-token";
+
+// Whether `text` is how the service shows a moment stored by the request just before: "just now",
+// or a few seconds where its clock ticked on in between (a loaded machine, a sanitizer's build).
+inline bool IsMomentsAgo(std::string_view text) {
+    const bool seconds =
+        text.size() == 13 && text[0] >= '0' && text[0] <= '9' && text.substr(1) == " seconds ago";
+    return text == "just now" || text == "1 second ago" || seconds;
+}
 
 class DevServerTest : public ::testing::Test {
 protected:

@@ -88,7 +88,7 @@ TEST_F(DevServerTest, AddedScoresAreListedWithTheirScorer) {
     EXPECT_EQ(scores[0]["user"], "Alice");
     EXPECT_EQ(scores[0]["user_id"], "1");
     EXPECT_EQ(scores[0]["guest"], "");
-    EXPECT_EQ(scores[0]["stored"], "just now");
+    EXPECT_PRED1(IsMomentsAgo, scores[0]["stored"].get<std::string>());
     EXPECT_TRUE(scores[0]["stored_timestamp"].is_number());
     EXPECT_EQ(scores[1]["score"], "700 pts");
     EXPECT_EQ(scores[2]["score"], "Guest run");

@@ -53,9 +53,7 @@ TEST(FileContent, LimitCountsEncodedCharacters) {
 
 class FileOnDisk : public testing::Test {
 protected:
-    void SetUp() override {
-        directory = test_support::MakeUniqueDirectory("ks-files-");
-    }
+    void SetUp() override { directory = test_support::MakeUniqueDirectory("ks-files-"); }
     void TearDown() override { std::filesystem::remove_all(directory); }
 
     WideString Write(const std::string& name, const std::string& bytes) {
