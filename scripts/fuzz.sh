@@ -15,7 +15,7 @@ fi
 
 dir=build/fuzz
 # Optimised as fuzzing is commonly built (-O1, line tables for the sanitizers' reports): a
-# quarter less to compile than -O2 with full debugging information, and as fast to run.
+# quarter less to compile than -O2 with full debugging information.
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DKESTROVE_FUZZ=ON \
     -DKESTROVE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
