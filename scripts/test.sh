@@ -93,12 +93,12 @@ stage "address+undefined: build" bash -c 'build asan'
 await "fuzz (beside the builds that follow)"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
-# Its build and its suites use what the AddressSanitizer suites leave of the processors (each
-# tree's suites talk to a port of their own and make their files in directories of their own).
+# Its build uses what the AddressSanitizer suites leave of the processors. Its suites wait for
+# theirs: both trees' thousand-request load tests at once starve each other into timeouts.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
-beside "address+undefined: tests (beside the ThreadSanitizer stages)" bash -c 'suites asan'
+beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c 'suites asan'
 stage "thread: build" bash -c 'build tsan'
+await "address+undefined: tests (beside the ThreadSanitizer build)"
 stage "thread: tests" bash -c 'suites tsan'
-await "address+undefined: tests (beside the ThreadSanitizer stages)"
 
 await "windows: Wine suite"
