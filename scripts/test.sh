@@ -10,12 +10,14 @@ cd "$(dirname "$0")/.."
 mkdir -p build
 stages=build/test-stages.jsonl
 : >"$stages"
-# Stages running in the background (beside), by name: their process and their log.
+# Stages running in the background (beside), by name: their process and their log. Each runs
+# in a process group of its own, whose number is its process's: a run that ends early stops the
+# whole stage (a Wine suite left running would hold the next run's port).
 declare -A beside_pid beside_log
 finish() {
     local pid
     for pid in "${beside_pid[@]}"; do
-        kill -TERM "$pid" 2>/dev/null
+        kill -TERM -- "-$pid" 2>/dev/null
     done
     python3 scripts/stage_clock.py table "$stages"
 }
@@ -36,7 +38,7 @@ beside() {
     local log
     log="build/$(tr -cs 'a-zA-Z0-9' '-' <<<"${name%% (*}" | sed 's/-$//').log"
     echo "== $name: started beside what follows ($log)"
-    python3 scripts/stage_clock.py run "$stages" "$name" -- "$@" >"$log" 2>&1 &
+    setsid python3 scripts/stage_clock.py run "$stages" "$name" -- "$@" >"$log" 2>&1 &
     beside_pid[$name]=$!
     beside_log[$name]=$log
 }
