@@ -49,7 +49,7 @@ constexpr const char* kBadCredentials =
     "No such user with the credentials passed in could be found.";
 constexpr const char* kNoSession = "There is no open session for the user.";
 
-const PathCase kCases[] = {
+const PathCase kPathCases[] = {
     {"AuthAccepted", "users/auth", kAlice, nullptr},
     {"AuthWrongToken", "users/auth", Creds("Alice", "wrong"), kBadCredentials},
     {"AuthEmptyIdentity", "users/auth", Creds("", ""), kBadCredentials},
@@ -183,7 +183,7 @@ TEST_P(DevserverApiPath, AnswersInTheServicesForm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, DevserverApiPath, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryPath, DevserverApiPath, ::testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, PathsAreServedWithAndWithoutTheTrailingSlash) {

@@ -19,7 +19,7 @@ constexpr const char* kUndecodable =
 const std::string kRank = "/api/game/v1_2/scores/get-rank/?game_id=1";
 const std::string kUsers = "/api/game/v1_2/users/?game_id=1";
 
-const BadInputCase kCases[] = {
+const BadInputCase kBadInputCases[] = {
     {"NoGameId", "/api/game/v1_2/time/?x=1", kNoGame},
     {"EmptyGameId", "/api/game/v1_2/time/?game_id=", kNoGame},
     {"UnknownGame", "/api/game/v1_2/time/?game_id=99", kBadGame},
@@ -65,7 +65,7 @@ TEST_P(DevserverBadInput, IsRefusedWithAMessage) {
     EXPECT_EQ(Stored("counter"), "10");
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, DevserverBadInput, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Queries, DevserverBadInput, ::testing::ValuesIn(kBadInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, OverlongRequestsAreRefusedInTheServicesForm) {

@@ -87,13 +87,6 @@ void PrintTo(const AccessCase& access, std::ostream* out) {
     *out << access.name;
 }
 
-std::string WithPort(std::string text, int port) {
-    for (std::size_t at; (at = text.find("PORT")) != std::string::npos;) {
-        text.replace(at, 4, std::to_string(port));
-    }
-    return text;
-}
-
 std::string RawRequest(const AccessCase& access, int port) {
     std::string request = std::string(access.method) + " " + access.path + " HTTP/1.1\r\n";
     if (*access.host) {

@@ -27,6 +27,14 @@ inline bool IsMomentsAgo(std::string_view text) {
     return text == "just now" || text == "1 second ago" || seconds;
 }
 
+// TEXT with each "PORT" replaced by the port the service listens on.
+inline std::string WithPort(std::string text, int port) {
+    for (std::size_t at; (at = text.find("PORT")) != std::string::npos;) {
+        text.replace(at, 4, std::to_string(port));
+    }
+    return text;
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void SetUp() override { Start({"--memory", "--seed", TestSeedPath()}); }

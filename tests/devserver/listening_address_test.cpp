@@ -44,13 +44,6 @@ void PrintTo(const ListeningCase& listening, std::ostream* out) {
     *out << listening.name;
 }
 
-std::string WithPort(std::string text, int port) {
-    for (std::size_t at; (at = text.find("PORT")) != std::string::npos;) {
-        text.replace(at, 4, std::to_string(port));
-    }
-    return text;
-}
-
 bool HasV6Loopback() {
     const int sock = socket(AF_INET6, SOCK_STREAM, 0);
     if (sock < 0) {

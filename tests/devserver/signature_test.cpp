@@ -22,7 +22,7 @@ struct SignatureCase {
     const char* message;  // nullptr: accepted
 };
 
-const SignatureCase kCases[] = {
+const SignatureCase kSignatureCases[] = {
     {"Correct",
      [](const std::string& base) {
          return std::string(kTime) + "&signature=" + Digest(base + kTime + "test-key");
@@ -101,7 +101,7 @@ TEST_P(DevserverSignature, IsCheckedExactly) {
                                                                                     : "invalid");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, DevserverSignature, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Signatures, DevserverSignature, ::testing::ValuesIn(kSignatureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, EachGameIsSignedWithItsOwnKey) {

@@ -118,13 +118,13 @@ constexpr auto kHangGuard = std::chrono::seconds(60);
 
 using CredentialsAction = InScratchDirectory;
 
-constexpr const char* kAuth = "/api/game/v1_2/users/auth/?game_id=g1";
+constexpr const char* kAuthTarget = "/api/game/v1_2/users/auth/?game_id=g1";
 
 TEST_F(CredentialsAction, WithoutFileBeforeAuthenticationSendsEmptyIdentity) {
     HostedService service;
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0));
-    EXPECT_EQ(service.UnsignedTarget(0), kAuth + "&username=&user_token="s);
+    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=&user_token="s);
     EXPECT_EQ(Utf8(service.ext->GetRequestTypeName()), "Auth");
 }
 
@@ -134,7 +134,7 @@ TEST_F(CredentialsAction, WithoutFileSendsTheIdentityStoredBefore) {
     ASSERT_TRUE(service.AwaitCondition(0));
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann+Lee&user_token=t%26k"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=Ann+Lee&user_token=t%26k"s);
 }
 
 TEST_F(CredentialsAction, StoresAndSendsLinesTwoAndThree) {
@@ -142,7 +142,7 @@ TEST_F(CredentialsAction, StoresAndSendsLinesTwoAndThree) {
     HostedService service;
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0));
-    EXPECT_EQ(service.UnsignedTarget(0), kAuth + "&username=+John+Smith+&user_token=tok%26en"s);
+    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=+John+Smith+&user_token=tok%26en"s);
     EXPECT_EQ(Utf8(service.ext->GetUsername()), "+John+Smith+");
     EXPECT_EQ(Utf8(service.ext->GetUserToken()), "tok%26en");
 }
@@ -152,7 +152,7 @@ TEST_F(CredentialsAction, EncodesEachByteOnItsOwn) {
     HostedService service;
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0));
-    EXPECT_EQ(service.UnsignedTarget(0), kAuth + "&username=Jos%E9&user_token=%C3%A9t%C3%A9"s);
+    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=Jos%E9&user_token=%C3%A9t%C3%A9"s);
     EXPECT_EQ(Utf8(service.ext->GetUsername()), "Jos%E9");
 }
 
@@ -165,7 +165,7 @@ TEST_F(CredentialsAction, ShortFileKeepsTheUnreadValueAsStored) {
     ASSERT_TRUE(service.AwaitCondition(0));
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Bob&user_token=a+b%26c"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=Bob&user_token=a+b%26c"s);
     EXPECT_EQ(Utf8(service.ext->GetUserToken()), "a+b%26c");
 }
 
@@ -176,7 +176,7 @@ TEST_F(CredentialsAction, LineAfterTheLastLineEndReadsAsEmpty) {
     ASSERT_TRUE(service.AwaitCondition(0));
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=&user_token=a+b"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=&user_token=a+b"s);
     EXPECT_EQ(Utf8(service.ext->GetUsername()), "");
 }
 
@@ -187,7 +187,7 @@ TEST_F(CredentialsAction, EmptyFileKeepsBothValues) {
     ASSERT_TRUE(service.AwaitCondition(0));
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=A%2BB&user_token=%25"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=A%2BB&user_token=%25"s);
 }
 
 // Only the first three lines are used, and only they are read: the sign-in
@@ -203,7 +203,7 @@ TEST_F(CredentialsAction, ReadsOnlyWhatItUses) {
         service.ext->AuthenticateFromFile();
         ASSERT_TRUE(service.AwaitCondition(0));
     }
-    EXPECT_EQ(service.UnsignedTarget(0), kAuth + "&username=Ann&user_token=tok"s);
+    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=Ann&user_token=tok"s);
 
     std::filesystem::remove(directory / ".ks-credentials");
     ASSERT_EQ(mkfifo(".ks-credentials", 0600), 0);
@@ -212,7 +212,7 @@ TEST_F(CredentialsAction, ReadsOnlyWhatItUses) {
         service.ext->AuthenticateFromFile();
         ASSERT_TRUE(service.AwaitCondition(0, 2));
     }
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann&user_token=tok"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=Ann&user_token=tok"s);
 #endif
 }
 
@@ -225,7 +225,7 @@ TEST_F(CredentialsAction, LinesPastTheBoundAreNotUsed) {
     ASSERT_TRUE(service.AwaitCondition(0));
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0, 2));
-    EXPECT_EQ(service.UnsignedTarget(1), kAuth + "&username=Ann&user_token=a"s);
+    EXPECT_EQ(service.UnsignedTarget(1), kAuthTarget + "&username=Ann&user_token=a"s);
 }
 
 // A sign-in stores its name and token in one update: a request composed
@@ -265,7 +265,7 @@ TEST_F(CredentialsAction, NameAndTokenChangeTogether) {
 
 using FileActions = InScratchDirectory;
 
-constexpr const char* kIds = "?game_id=g1&username=Ann&user_token=tok";
+constexpr const char* kFileIds = "?game_id=g1&username=Ann&user_token=tok";
 
 TEST_F(FileActions, SetGameDataFromEmptyFile) {
     Write("empty.txt", "");
@@ -295,7 +295,7 @@ TEST_F(FileActions, SetPlayerDataSendsCrLfBytes) {
     service.ext->SetPlayerDataFromFile(WIDE("k"), PathOf("lines.txt").c_str());
     ASSERT_TRUE(service.AwaitCondition(27));
     EXPECT_EQ(service.UnsignedTarget(1),
-              "/api/game/v1_2/data-store/set/"s + kIds + "&key=k&data=one%0D%0Atwo%0D%0A");
+              "/api/game/v1_2/data-store/set/"s + kFileIds + "&key=k&data=one%0D%0Atwo%0D%0A");
 }
 
 TEST_F(FileActions, UpdatePlayerDataSendsIdentityKeyOperationData) {
@@ -306,7 +306,7 @@ TEST_F(FileActions, UpdatePlayerDataSendsIdentityKeyOperationData) {
     service.ext->UpdatePlayerDataFromFile(WIDE("k"), PathOf("value.txt").c_str(), WIDE(""));
     ASSERT_TRUE(service.AwaitCondition(28));
     EXPECT_EQ(service.UnsignedTarget(1),
-              "/api/game/v1_2/data-store/update/"s + kIds + "&key=k&operation=&data=v");
+              "/api/game/v1_2/data-store/update/"s + kFileIds + "&key=k&operation=&data=v");
 }
 
 TEST_F(FileActions, ZeroByteEndsTheContent) {

@@ -27,7 +27,7 @@ std::string Entry(const std::string& types, const std::string& extra = "") {
 }
 
 // Numbers below are positions in these lists.
-const std::string kDocument =
+const std::string kProbeDocument =
     "//1\n{\"Probe\":{\"Actions\":[" + Entry(R"(["Float","f"],["Integer","i"],["String","s"])") +
     "," +                                                                                // 0
     Entry(R"(["Integer","a"],["Integer","b"],["Integer","c"],["Integer","d"])") + "," +  // 1
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         ObservationLog::InstallInProcess();
         char error[Edif::json::kErrorBufferSize] = {};
-        auto root = Edif::json::ParseDocument(kDocument.c_str(), kDocument.size(), error);
+        auto root = Edif::json::ParseDocument(kProbeDocument.c_str(), kProbeDocument.size(), error);
         ASSERT_NE(root, nullptr) << error;
         framework = std::make_unique<Edif::SDK>(runtime.moduleInterface(), std::move(root));
         ObservationLog::Clear();  // the box about "Bogus"

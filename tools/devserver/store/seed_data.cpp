@@ -6,7 +6,7 @@ namespace kestrove::devserver {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 // What a seed leaves out, since reading it back gives the same.
 bool LeftOut(const Column& column, const StoredValue& value) {
@@ -14,14 +14,14 @@ bool LeftOut(const Column& column, const StoredValue& value) {
            (column.presence == Presence::ZeroForNone && value == StoredValue(std::int64_t{0}));
 }
 
-json EntryToJson(const TableDescription& table, const StoredRow& row) {
-    json entry = json::object();
+OrderedJson EntryToJson(const TableDescription& table, const StoredRow& row) {
+    OrderedJson entry = OrderedJson::object();
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const Column& column = table.columns[i];
         if (!column.InSeeds() || LeftOut(column, row[i])) {
             continue;
         }
-        json& field = entry[std::string(column.Field())];
+        OrderedJson& field = entry[std::string(column.Field())];
         if (const auto* text = std::get_if<std::string>(&row[i])) {
             field = *text;
         } else if (column.kind == ValueKind::Flag) {
@@ -35,10 +35,10 @@ json EntryToJson(const TableDescription& table, const StoredRow& row) {
 
 }  // namespace
 
-json SeedToJson(const SeedData& seed) {
-    json out = json::object();
+OrderedJson SeedToJson(const SeedData& seed) {
+    OrderedJson out = OrderedJson::object();
     for (const SeedList& list : seed) {
-        json& entries = out[std::string(list.table->list)] = json::array();
+        OrderedJson& entries = out[std::string(list.table->list)] = OrderedJson::array();
         for (const StoredRow& row : list.rows) {
             entries.push_back(EntryToJson(*list.table, row));
         }

@@ -17,7 +17,7 @@ void CheckAchievement(const SeedEntry& achievement, SeenKeys& seen) {
     }
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kAchievementsColumns[] = {
     {.name = "trophy_id", .references = "trophies"},
     {.name = "user_id", .references = "users"},
     {.name = "achieved", .kind = ValueKind::Time, .presence = Presence::Defaulted},
@@ -27,7 +27,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kAchievementsTable{
     .name = "achievements",
-    .columns = kColumns,
+    .columns = kAchievementsColumns,
     .primaryKey = "trophy_id, user_id",
     .list = "achievements",
     .entry = "an achievement",

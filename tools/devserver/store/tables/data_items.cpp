@@ -18,7 +18,7 @@ void CheckKey(const SeedEntry& item, SeenKeys& seen) {
     }
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kDataItemsColumns[] = {
     {.name = "game_id", .references = "games"},
     {.name = "user_id", .presence = Presence::ZeroForNone, .references = "users"},
     {.name = "key", .kind = ValueKind::Text},
@@ -30,7 +30,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kDataItemsTable{
     .name = "data_items",
-    .columns = kColumns,
+    .columns = kDataItemsColumns,
     .primaryKey = "game_id, user_id, key",
     .list = "data",
     .entry = "a data item",

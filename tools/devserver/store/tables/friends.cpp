@@ -23,7 +23,7 @@ void CheckFriendship(const SeedEntry& pair, SeenKeys& seen) {
     }
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kFriendsColumns[] = {
     {.name = "user_id", .references = "users"},
     {.name = "friend_id", .references = "users"},
 };
@@ -32,7 +32,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kFriendsTable{
     .name = "friends",
-    .columns = kColumns,
+    .columns = kFriendsColumns,
     .primaryKey = "user_id, friend_id",
     .list = "friends",
     .entry = "a friendship",

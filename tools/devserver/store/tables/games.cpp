@@ -5,7 +5,7 @@ namespace kestrove::devserver {
 
 namespace {
 
-constexpr Column kColumns[] = {
+constexpr Column kGamesColumns[] = {
     {.name = "id", .isId = true},
     {.name = "name", .kind = ValueKind::Text, .presence = Presence::Defaulted},
     {.name = "private_key", .kind = ValueKind::Text},
@@ -15,7 +15,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kGamesTable{
     .name = "games",
-    .columns = kColumns,
+    .columns = kGamesColumns,
     .list = "games",
     .entry = "a game",
     .noun = "game",

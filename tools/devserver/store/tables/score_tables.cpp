@@ -18,7 +18,7 @@ void CheckPrimary(const SeedEntry& table, SeenKeys& seen) {
     }
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kScoreTablesColumns[] = {
     {.name = "id", .isId = true},
     {.name = "game_id", .references = "games"},
     {.name = "name", .kind = ValueKind::Text},
@@ -33,7 +33,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kScoreTablesTable{
     .name = "score_tables",
-    .columns = kColumns,
+    .columns = kScoreTablesColumns,
     .list = "tables",
     .entry = "a table",
     .noun = "table",

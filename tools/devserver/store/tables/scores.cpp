@@ -15,7 +15,7 @@ void CheckScorer(const SeedEntry& score, SeenKeys&) {
     }
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kScoresColumns[] = {
     {.name = "id", .presence = Presence::Numbered},
     {.name = "table_id", .references = "score_tables"},
     {.name = "user_id", .presence = Presence::Nullable, .references = "users"},
@@ -30,7 +30,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kScoresTable{
     .name = "scores",
-    .columns = kColumns,
+    .columns = kScoresColumns,
     .index = {"scores_by_table", "table_id, sort"},
     .list = "scores",
     .entry = "a score",

@@ -14,7 +14,7 @@ void AddExpiry(nlohmann::json& session, std::int64_t now) {
     session["expires_in"] = session["last_ping"].get<std::int64_t>() + kSessionLifetime - now;
 }
 
-constexpr Column kColumns[] = {
+constexpr Column kSessionsColumns[] = {
     {.name = "game_id"},
     {.name = "user_id"},
     {.name = "opened", .kind = ValueKind::Time},
@@ -26,7 +26,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kSessionsTable{
     .name = "sessions",
-    .columns = kColumns,
+    .columns = kSessionsColumns,
     .primaryKey = "game_id, user_id",
     .viewName = "sessions",
     .viewOrder = "game_id, user_id",

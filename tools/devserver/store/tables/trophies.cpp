@@ -5,7 +5,7 @@ namespace kestrove::devserver {
 
 namespace {
 
-constexpr Column kColumns[] = {
+constexpr Column kTrophiesColumns[] = {
     {.name = "id", .isId = true},
     {.name = "game_id", .references = "games"},
     {.name = "title", .kind = ValueKind::Text},
@@ -22,7 +22,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kTrophiesTable{
     .name = "trophies",
-    .columns = kColumns,
+    .columns = kTrophiesColumns,
     .list = "trophies",
     .entry = "a trophy",
     .noun = "trophy",

@@ -18,7 +18,7 @@ void CheckUser(const SeedEntry& user, SeenKeys& seen) {
 }
 
 // The view leaves out the developer's texts, which the dashboard does not show.
-constexpr Column kColumns[] = {
+constexpr Column kUsersColumns[] = {
     // From 1: user 0 stands for no user, as the game's own scope of the data store.
     {.name = "id", .isId = true, .lowest = 1},
     {.name = "username", .kind = ValueKind::Text, .constraint = "UNIQUE COLLATE NOCASE"},
@@ -48,7 +48,7 @@ constexpr Column kColumns[] = {
 
 constinit const TableDescription kUsersTable{
     .name = "users",
-    .columns = kColumns,
+    .columns = kUsersColumns,
     .list = "users",
     .entry = "a user",
     .noun = "user",
