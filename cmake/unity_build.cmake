@@ -17,6 +17,12 @@ function(kestrove_use_unity_builds)
         get_target_property(type ${target} TYPE)
         if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
             set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+            # GCC takes a file included by the batch for a header, and a class of it with a
+            # member of a type local to the file for one that headers would repeat.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${target} PRIVATE
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+            endif()
         endif()
     endforeach()
 endfunction()

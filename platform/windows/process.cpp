@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/windows/this_module.h"
 
 namespace platform {
 namespace {
@@ -27,21 +28,11 @@ WideString ModuleFileName(HMODULE module) {
     }
 }
 
-// Internal linkage keeps its address inside this module.
-void AddressInThisModule() {}
-
 }  // namespace
 
 WideString ModulePath() {
-    HMODULE self = nullptr;
-    // From an address inside this library: no module-wide handle is needed,
-    // and the loader cannot confuse the .mfx with the runtime.
-    if (!GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&AddressInThisModule), &self)) {
-        return {};
-    }
-    return ModuleFileName(self);
+    HMODULE self = ThisModule();
+    return self != nullptr ? ModuleFileName(self) : WideString();
 }
 
 WideString ExecutablePath() {

@@ -3,22 +3,9 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/windows/this_module.h"
 
 namespace platform {
-namespace {
-
-// Internal linkage keeps its address inside this module.
-void AddressInThisModule() {}
-
-HMODULE ThisModule() {
-    HMODULE self = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&AddressInThisModule), &self);
-    return self;
-}
-
-}  // namespace
 
 bool LoadModuleResource(const char* type, int number, std::string* bytes) {
     HMODULE module = ThisModule();

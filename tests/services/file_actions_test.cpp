@@ -142,7 +142,8 @@ TEST_F(CredentialsAction, StoresAndSendsLinesTwoAndThree) {
     HostedService service;
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0));
-    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=+John+Smith+&user_token=tok%26en"s);
+    EXPECT_EQ(service.UnsignedTarget(0),
+              kAuthTarget + "&username=+John+Smith+&user_token=tok%26en"s);
     EXPECT_EQ(Utf8(service.ext->GetUsername()), "+John+Smith+");
     EXPECT_EQ(Utf8(service.ext->GetUserToken()), "tok%26en");
 }
@@ -152,7 +153,8 @@ TEST_F(CredentialsAction, EncodesEachByteOnItsOwn) {
     HostedService service;
     service.ext->AuthenticateFromFile();
     ASSERT_TRUE(service.AwaitCondition(0));
-    EXPECT_EQ(service.UnsignedTarget(0), kAuthTarget + "&username=Jos%E9&user_token=%C3%A9t%C3%A9"s);
+    EXPECT_EQ(service.UnsignedTarget(0),
+              kAuthTarget + "&username=Jos%E9&user_token=%C3%A9t%C3%A9"s);
     EXPECT_EQ(Utf8(service.ext->GetUsername()), "Jos%E9");
 }
 
