@@ -59,7 +59,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 jobs=$(nproc)
 export jobs
 build() { cmake --preset "$1" >/dev/null && cmake --build "build/$1" -j "$jobs"; }
-suites() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs"; }
+# suites TREE [JOBS]: the tree's suites, JOBS tests at a time (one for each processor).
+suites() { ctest --test-dir "build/$1" --output-on-failure -j "${2:-$jobs}"; }
 export -f build suites
 
 stage "native: build" bash -c 'build native'
@@ -88,19 +89,24 @@ beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
 # fails the run.
 beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
 # The benchmarks built and each run once, briefly, so that they cannot rot; no time is
-# looked at (scripts/bench.sh measures).
-stage "benchmarks: smoke" scripts/bench.sh --smoke
+# looked at (scripts/bench.sh measures). Their service has a port of its own.
+beside "benchmarks: smoke (beside the builds that follow)" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 stage "address+undefined: build" bash -c 'build asan'
 await "fuzz (beside the builds that follow)"
+await "benchmarks: smoke (beside the builds that follow)"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
 # Its build uses what the AddressSanitizer suites leave of the processors. Its suites wait for
 # theirs: both trees' thousand-request load tests at once starve each other into timeouts.
+# The sanitizer suites run one test more at a time than there are processors: many of their
+# tests wait on sockets and timers (two at a time left the processors idle a third of the
+# time); the load test runs alone in its tree (tests/load).
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
-beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c 'suites asan'
+beside "address+undefined: tests (beside the ThreadSanitizer build)" \
+    bash -c 'suites asan $((jobs + 1))'
 stage "thread: build" bash -c 'build tsan'
 await "address+undefined: tests (beside the ThreadSanitizer build)"
-stage "thread: tests" bash -c 'suites tsan'
+stage "thread: tests" bash -c 'suites tsan $((jobs + 1))'
 
 await "windows: Wine suite"
