@@ -6,7 +6,7 @@ cross-builds first.
 
   wine_suite.py [--native-build DIR] STAGE...
 
-Stages, run in the order given (gtest, which holds no fixed port, beside the others):
+Stages, run in the order given:
   games     every game script with its expected transcript, played under Wine
   as-native the module's Windows paths, files, boxes and trace lines against the native build
   local-service
@@ -39,9 +39,6 @@ from results import Results, RunStopped
 STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
           "local-service": wine_local_service.run_all, "tls": wine_tls.run_all,
           "gtest": wine_gtest.run_all}
-# Stages that mostly wait on Wine and hold no fixed port: started before the others and
-# finished after them, so that they run meanwhile (the suite takes minutes less).
-BESIDE = {"gtest": (wine_gtest.start, wine_gtest.finish)}
 
 # Where the games with their expected transcripts are: the native end-to-end tests play
 # the same files.
@@ -97,12 +94,10 @@ def processor_seconds():
     return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
 
 
-def timed(name, stage, suite, since=None):
+def timed(name, stage, suite):
     """Runs STAGE and says what it took, so that the cost of each stage of the suite can be
-    read from its log (Wine's server, started once for the run, is not counted). A stage
-    started beside the others gives its wall time from SINCE, when it started, and its
-    processor time when it is awaited, as its processes are."""
-    wall, processor = since if since is not None else time.monotonic(), processor_seconds()
+    read from its log (Wine's server, started once for the run, is not counted)."""
+    wall, processor = time.monotonic(), processor_seconds()
     try:
         stage(suite)
     finally:
@@ -123,21 +118,8 @@ def main(arguments):
         try:
             suite = Suite(options.native_build, work)
             suite.service.start("http://127.0.0.1:%s" % suite.port)
-            started = {}
-            try:
-                for stage in options.stages:
-                    if stage in BESIDE:
-                        started[stage] = (BESIDE[stage][0](suite), time.monotonic())
-                for stage in options.stages:
-                    if stage not in BESIDE:
-                        timed(stage, STAGES[stage], suite)
-                for stage, (running, since) in started.items():
-                    timed(stage, lambda suite: BESIDE[stage][1](suite, running), suite, since)
-            finally:
-                for running, _ in started.values():
-                    if running.poll() is None:
-                        running.kill()
-                        running.wait()
+            for stage in options.stages:
+                timed(stage, STAGES[stage], suite)
         except RunStopped as stopped:
             return stopped.report()
         finally:
