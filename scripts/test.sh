@@ -59,56 +59,48 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 jobs=$(nproc)
 export jobs
 build() { cmake --preset "$1" >/dev/null && cmake --build "build/$1" -j "$jobs"; }
-# suites TREE [JOBS]: the tree's suites, JOBS tests at a time (one for each processor).
-suites() { ctest --test-dir "build/$1" --output-on-failure -j "${2:-$jobs}"; }
+suites() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs"; }
 export -f build suites
 
 stage "native: build" bash -c 'build native'
-# The suites spend much of their time waiting on sockets and timers: the builds that follow
-# use what they leave of the processors.
-beside "native: tests (beside the builds that follow)" bash -c 'suites native'
+# The suites spend much of their time waiting on sockets and timers: the cross builds use
+# what they leave of the processors.
+beside "native: tests (beside the Windows builds)" bash -c 'suites native'
 
 # The real Windows module and the developer kit (the 64-bit local service, kestrove-host.exe
 # and the module for the kit's local service): the cross builds and the checks of the built
 # files and the archives.
 stage "windows: build" scripts/build-windows.sh --e2e --tests --no-kit
 stage "windows: developer kit: build" scripts/build-windows.sh --kit-only
+# The Wine suite talks to the development tree's port, as the native suites do.
+await "native: tests (beside the Windows builds)"
 stage "windows: checks" scripts/check-windows-module.sh build/windows
+# Under Wine (its 32-bit code run by qemu-i386) every game against the native local service
+# and again against kestrove-devserver.exe (under wine64), the Windows paths, files, boxes
+# and trace lines, and the cross-built GoogleTest programs. Its log gives each stage's time.
+# Where Wine cannot run, the suite says why in one line and skips; under CI (CI set) it
+# fails instead. It keeps about one processor busy for minutes, mostly in one emulated
+# process, so it runs beside the sanitizer builds; the native trees talk to ports of their
+# own (CMakePresets.json), and it to the development tree's.
+beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
 
 # Each fuzz target for a bounded time (60 s in all, one process at a time); any finding
 # fails the run.
 beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
 # The benchmarks built and each run once, briefly, so that they cannot rot; no time is
-# looked at (scripts/bench.sh measures). Their service has a port of its own.
-beside "benchmarks: smoke (beside the builds that follow)" scripts/bench.sh --smoke
+# looked at (scripts/bench.sh measures).
+stage "benchmarks: smoke" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 stage "address+undefined: build" bash -c 'build asan'
 await "fuzz (beside the builds that follow)"
-await "benchmarks: smoke (beside the builds that follow)"
-
-# Under Wine (its 32-bit code run by qemu-i386) every game against the native local service
-# and again against kestrove-devserver.exe (under wine64), the Windows paths, files, boxes
-# and trace lines, and the cross-built GoogleTest programs. Its log gives each stage's time.
-# Where Wine cannot run, the suite says why in one line and skips; under CI (CI set) it
-# fails instead. It mostly waits on emulated processes, so it runs beside the sanitizer
-# suites, which wait too (beside the builds, it slowed them by minutes). It talks to the
-# development tree's port, as the native suites do, so it waits for them; the sanitizer trees
-# talk to ports of their own (CMakePresets.json).
-await "native: tests (beside the builds that follow)"
-beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
-
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
 # Its build uses what the AddressSanitizer suites leave of the processors. Its suites wait for
 # theirs: both trees' thousand-request load tests at once starve each other into timeouts.
-# The sanitizer suites run one test more at a time than there are processors: many of their
-# tests wait on sockets and timers (two at a time left the processors idle a third of the
-# time); the load test runs alone in its tree (tests/load).
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
-beside "address+undefined: tests (beside the ThreadSanitizer build)" \
-    bash -c 'suites asan $((jobs + 1))'
+beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c 'suites asan'
 stage "thread: build" bash -c 'build tsan'
 await "address+undefined: tests (beside the ThreadSanitizer build)"
-stage "thread: tests" bash -c 'suites tsan $((jobs + 1))'
+stage "thread: tests" bash -c 'suites tsan'
 
 await "windows: Wine suite"
