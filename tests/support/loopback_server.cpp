@@ -1,7 +1,3 @@
-// The library's default backlog of 5 drops connections when a test starts a
-// burst of requests, and a dropped connection is retried only after a second.
-// Only this file runs a server, so the setting stays local to it.
-#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include "tests/support/loopback_server.h"
 
 #include <stdexcept>
