@@ -15,6 +15,9 @@ def play_game(suite, game, module, label, name_suffix=""):
     name = os.path.basename(stem) + name_suffix
     expected = read_text(stem + ".expected")
     options = ["--trace"] if read_text(game).split("\n", 1)[0] == TRACED else []
+    # As in the native end-to-end tests: the transcripts hold no times, and a game's pauses need
+    # not last their real time.
+    options += ["--sleep-limit", "100"]
     suite.service.reset()
     # Every game starts in a folder of its own, as a freshly unpacked game does.
     folder = suite.in_work("play-" + name)

@@ -225,6 +225,8 @@ TEST(CommandLine, AMistakeIsAUsageErrorOnStandardError) {
         {"--bogus", script},
         {"--format", "xml", script},
         {"--trace=some", script},
+        {"--sleep-limit", "-1", script},
+        {"--sleep-limit", "soon", script},
         {script, "--module"},
         {"check-document"},
     };

@@ -116,7 +116,10 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
     const ServiceForGame service(GetParam().overTls);
     // The game runs in a folder of its own, as a freshly unpacked game does.
     ScratchDirectory folder;
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", service.module};
+    // The transcripts hold no times: a game's pauses (the guide's half minute before its ping)
+    // need not hold the port for their real time.
+    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", service.module,
+                                     "--sleep-limit", "100"};
     for (std::string& option : HostOptions(ReadFile(game))) {
         args.push_back(std::move(option));
     }

@@ -53,6 +53,34 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Sleep,
                              return std::to_string(info.param.milliseconds) + "ms";
                          });
 
+struct SleepLimitCase {
+    const char* name;
+    int milliseconds;
+    int limit;
+    int frames;
+};
+
+class SleepLimit : public testing::TestWithParam<SleepLimitCase> {};
+
+// --sleep-limit cuts a longer sleep, with the frames of the time that passes, and leaves a shorter
+// one as it is.
+TEST_P(SleepLimit, CutsOnlyWhatIsLonger) {
+    const SleepLimitCase& sleep = GetParam();
+    const ProgramRun run =
+        Play("create\nsleep " + std::to_string(sleep.milliseconds) + "\nexpr 0\n",
+             {"--sleep-limit", std::to_string(sleep.limit)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, FramesRun(sleep.frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SleepLimit,
+                         testing::Values(SleepLimitCase{"Longer", 30000, 100, 6},
+                                         SleepLimitCase{"Shorter", 50, 100, 3},
+                                         SleepLimitCase{"NoTimeAtAll", 30000, 0, 0}),
+                         [](const testing::TestParamInfo<SleepLimitCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST(SleepEvents, AnAnswerDuringASleepRunsItsEventThere) {
     const ProgramRun run = Play("on 0\n    expr 0\nend\ncreate\naction 0\nsleep 100\nexpr 0\n");
     EXPECT_EQ(run.status, 0) << run.err;

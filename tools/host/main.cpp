@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
     app.add_option("--transcript", transcriptPath,
                    "Also write the JSON Lines transcript to FILE, whatever the format")
         ->option_text("FILE");
+    app.add_option("--sleep-limit", options.sleepLimitMs,
+                   "Each sleep lasts at most MS milliseconds, with its frames at the same pace: "
+                   "for tests that play a script's pauses without their real time")
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("MS");
     app.add_option("SCRIPT", scriptPath, "The game script to play");
 
     CLI::App* info = app.add_subcommand(

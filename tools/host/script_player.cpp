@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -302,8 +303,9 @@ private:
     // late (a slow event, a busy machine) runs at once, so that a sleep runs
     // the same number of frames on every run: MS * 60 / 1000, rounded down.
     void Sleep(const ScriptStatement& statement) {
+        const int sleepMs = std::min(statement.sleepMs, options_.sleepLimitMs.value_or(INT_MAX));
         const auto start = std::chrono::steady_clock::now();
-        const long long frames = statement.sleepMs * kFramesPerSecond / 1000;
+        const long long frames = sleepMs * kFramesPerSecond / 1000;
         for (long long frame = 1; frame <= frames; ++frame) {
             std::this_thread::sleep_until(
                 start + std::chrono::nanoseconds(frame * 1'000'000'000LL / kFramesPerSecond));
@@ -312,7 +314,7 @@ private:
                 Flush();
             }
         }
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(statement.sleepMs));
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(sleepMs));
     }
 
     Transcript& transcript_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tools/host/transcript.h"
@@ -14,6 +15,9 @@ namespace host {
 struct PlayOptions {
     std::string modulePath;                 // UTF-8
     std::filesystem::path scriptDirectory;  // where `editdata` files are looked up
+    // The longest a `sleep` lasts, when set: a test plays a script's pauses without waiting
+    // out their real time (the frames follow the shortened time).
+    std::optional<int> sleepLimitMs;
 };
 
 // Plays `scriptText` into `transcript`. Returns 0, or 1 after an error line (a
