@@ -87,11 +87,12 @@ beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
 # Each fuzz target for a bounded time (60 s in all, one process at a time); any finding
 # fails the run.
 beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
-# The benchmarks built and each run once, briefly, so that they cannot rot; no time is
-# looked at (scripts/bench.sh measures).
-stage "benchmarks: smoke" scripts/bench.sh --smoke
+# The benchmarks (built with the development tree) each run once, briefly, so that they cannot
+# rot; no time is looked at (scripts/bench.sh measures). They mostly wait on their loopback server.
+beside "benchmarks: smoke (beside the AddressSanitizer build)" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 stage "address+undefined: build" bash -c 'build asan'
+await "benchmarks: smoke (beside the AddressSanitizer build)"
 await "fuzz (beside the builds that follow)"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
 # it must not report (a race inside the C++ library) is in tests/tsan-suppressions.txt.
