@@ -88,7 +88,8 @@ beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
 # fails the run.
 beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
 # The benchmarks (built with the development tree) each run once, briefly, so that they cannot
-# rot; no time is looked at (scripts/bench.sh measures). They use little of a processor.
+# rot; no time is looked at (scripts/bench.sh measures). They use little of a processor, and their
+# service has a port of its own.
 beside "benchmarks: smoke (beside the AddressSanitizer build)" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
 stage "address+undefined: build" bash -c 'build asan'
