@@ -67,8 +67,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # The cross builds take what Linux gets from Debian's binary packages from Debian's source
-# packages instead: cpp-httplib in its header-only form, which only the source package
-# carries (every build uses that one header so that all behave alike), and SQLite for the
+# packages instead: cpp-httplib's header, which only the source package carries (every
+# build uses that one header so that all behave alike), and SQLite for the
 # Windows kestrove-devserver, whose amalgamation the cross build makes from these sources.
 fetch_source() {  # fetch_source PACKAGE DIRECTORY FILE: DIRECTORY gets the package's tree
     local package=$1 directory=$2 file=$3 tree
@@ -90,13 +90,15 @@ fetch_source() {  # fetch_source PACKAGE DIRECTORY FILE: DIRECTORY gets the pack
     mv "$tree" "$directory"
     rm -rf "$fetch_work"
 }
+# With the header, the library's own script that splits it into declarations and the rest,
+# which the Linux builds compile once (cmake/httplib.cmake).
 httplib_dir=.deps/httplib
-if [[ ! -f $httplib_dir/httplib.h ]]; then
-    fetch_source cpp-httplib .deps/cpp-httplib-source httplib.h
+if [[ ! -f $httplib_dir/httplib.h || ! -f $httplib_dir/split.py ]]; then
+    fetch_source cpp-httplib .deps/cpp-httplib-source split.py
     mkdir -p "$httplib_dir"
-    cp .deps/cpp-httplib-source/httplib.h "$httplib_dir/httplib.h"
+    cp .deps/cpp-httplib-source/httplib.h .deps/cpp-httplib-source/split.py "$httplib_dir/"
     rm -rf .deps/cpp-httplib-source
-    echo "setup: cpp-httplib header in $httplib_dir"
+    echo "setup: cpp-httplib header and split.py in $httplib_dir"
 fi
 if [[ ! -f .deps/sqlite3/main.mk ]]; then
     fetch_source sqlite3 .deps/sqlite3 main.mk

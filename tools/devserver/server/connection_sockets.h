@@ -8,6 +8,16 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <string>
+
+// Helpers of the HTTP library that its header declares only where it defines them: where the
+// library is compiled on its own (cmake/httplib.cmake), its header holds no declaration.
+namespace httplib::detail {
+int shutdown_socket(socket_t sock);
+void set_nonblocking(socket_t sock, bool nonblocking);
+void get_local_ip_and_port(socket_t sock, std::string& ip, int& port);
+void get_remote_ip_and_port(socket_t sock, std::string& ip, int& port);
+}  // namespace httplib::detail
 
 namespace kestrove::devserver {
 

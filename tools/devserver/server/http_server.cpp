@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tools/devserver/server/connection_sockets.h"
+
 namespace kestrove::devserver {
 
 namespace {
