@@ -14,3 +14,8 @@ foreach(library gtest gtest_main gmock gmock_main)
         add_library(GTest::${library} ALIAS ${library})
     endif()
 endforeach()
+# Compiled as the suites' own code is (tests/CMakeLists.txt): light at run time and heavy to
+# optimise, -Og compiles it in about half the time.
+foreach(library gtest gtest_main)
+    target_compile_options(${library} PRIVATE -Og)
+endforeach()

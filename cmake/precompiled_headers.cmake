@@ -1,9 +1,10 @@
 # Precompiled headers. Nearly every file of the tree includes the same heavy headers
 # (GoogleTest, nlohmann JSON, the standard library's containers and threads); each build tree
 # compiles them once, in a small target of its own, and every other target reuses that.
-# Libraries and programs differ in how their code is made position-independent, and a
-# precompiled header must be used with the flags it was made with, so each kind of target
-# has its own; only tests see GoogleTest's.
+# On Linux libraries and programs differ in how their code is made position-independent, and
+# a precompiled header must be used with the flags it was made with, so each kind of target
+# has its own (Windows code is not position-independent: there one serves both); only tests
+# see GoogleTest's.
 # KESTROVE_PCH=OFF compiles every file with its own includes alone (what they must hold anyway).
 option(KESTROVE_PCH "Precompile the heavy headers most files include, once per build tree" ON)
 
@@ -33,9 +34,14 @@ function(kestrove_use_precompiled_headers)
     endif()
     kestrove_pch_holder(ks_pch_library library ${kestrove_pch_standard} <nlohmann/json.hpp>
         LIBS nlohmann_json::nlohmann_json)
-    kestrove_pch_holder(ks_pch_program program ${kestrove_pch_standard} <nlohmann/json.hpp>
-        LIBS nlohmann_json::nlohmann_json)
-    set(holders ks_pch_library ks_pch_program)
+    if(WIN32)
+        set(program_holder ks_pch_library)
+    else()
+        kestrove_pch_holder(ks_pch_program program ${kestrove_pch_standard} <nlohmann/json.hpp>
+            LIBS nlohmann_json::nlohmann_json)
+        set(program_holder ks_pch_program)
+    endif()
+    set(holders ks_pch_library ${program_holder})
     if(TARGET GTest::gtest)
         kestrove_pch_holder(ks_pch_test program ${kestrove_pch_standard} <nlohmann/json.hpp>
             <gtest/gtest.h> LIBS nlohmann_json::nlohmann_json GTest::gtest)
@@ -61,7 +67,7 @@ function(kestrove_use_precompiled_headers)
             if(TARGET ks_pch_test AND libraries MATCHES "GTest::gtest")
                 set(holder ks_pch_test)
             else()
-                set(holder ks_pch_program)
+                set(holder ${program_holder})
             endif()
         else()
             continue()
