@@ -7,12 +7,12 @@
 # characters from the from-file actions, beyond the library's 8 KB limit on the request line;
 # a listen queue for a thousand clients at once), which the test and benchmark servers share.
 #
-# On Linux the library is compiled once per tree, from its own split form (split.py, beside the
-# header, makes httplib.h of its declarations and httplib.cc of the rest): compiled from the
-# header alone it cost each file that includes it three to six seconds, a fifth of the
-# sanitizer trees. The cross builds keep the header-only form, where only the module and the
-# local service include it, each once, optimised: there a compiled library would optimise all
-# of it, server and client alike, for every program.
+# On Linux the library is compiled once per tree, from its own split form (split.py, beside
+# the header, makes httplib.h of its declarations and httplib.cc of the rest): compiled from
+# the header alone it cost each file that includes it three to six seconds, a sixth of the
+# AddressSanitizer tree's compilation. The cross builds keep the header-only form: there few
+# files include it (the module's transport, the local service, the tests' servers), and a
+# compiled library would optimise all of it, server and client alike, into every program.
 set(kestrove_httplib_settings
     CPPHTTPLIB_REQUEST_URI_MAX_LENGTH=4194304
     CPPHTTPLIB_LISTEN_BACKLOG=1024)

@@ -68,8 +68,8 @@ fi
 
 # The cross builds take what Linux gets from Debian's binary packages from Debian's source
 # packages instead: cpp-httplib's header, which only the source package carries (every
-# build uses that one header so that all behave alike), and SQLite for the
-# Windows kestrove-devserver, whose amalgamation the cross build makes from these sources.
+# build uses that one header so that all behave alike), and SQLite for the Windows
+# kestrove-devserver, whose amalgamation the cross build makes from these sources.
 fetch_source() {  # fetch_source PACKAGE DIRECTORY FILE: DIRECTORY gets the package's tree
     local package=$1 directory=$2 file=$3 tree
     src_list=/etc/apt/sources.list.d/kestrove-deb-src.sources
