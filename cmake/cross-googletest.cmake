@@ -14,8 +14,14 @@ foreach(library gtest gtest_main gmock gmock_main)
         add_library(GTest::${library} ALIAS ${library})
     endif()
 endforeach()
-# Compiled as the suites' own code is (tests/CMakeLists.txt): light at run time and heavy to
-# optimise, -Og compiles it in about half the time.
+
+# Test code in the cross build (the test programs, their support library and GoogleTest itself)
+# is light at run time and heavy to optimise (GoogleTest's, JSON's and cpp-httplib's templates):
+# -Og compiles it in half to two thirds of the time. What it tests, the module's libraries, keeps
+# the release flags. At -Og GCC 12 warns of what never happens: a read past a wide literal of one
+# character that it follows into wmemcpy, and a std::function that std::regex copies (for
+# cpp-httplib) unset.
+set(kestrove_cross_test_options -Og -Wno-stringop-overread -Wno-maybe-uninitialized)
 foreach(library gtest gtest_main)
-    target_compile_options(${library} PRIVATE -Og)
+    target_compile_options(${library} PRIVATE ${kestrove_cross_test_options})
 endforeach()

@@ -6,6 +6,8 @@
 # They are set here, once, for every user: the local service's (requests of up to 500 000
 # characters from the from-file actions, beyond the library's 8 KB limit on the request line;
 # a listen queue for a thousand clients at once), which the test and benchmark servers share.
+# (On Windows the local service alone also waits with poll(), tools/devserver/CMakeLists.txt:
+# no program built there links the service with another user of the library.)
 #
 # On Linux the library is compiled once per tree, from its own split form (split.py, beside
 # the header, makes httplib.h of its declarations and httplib.cc of the rest): compiled from

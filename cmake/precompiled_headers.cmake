@@ -34,14 +34,14 @@ function(kestrove_use_precompiled_headers)
     endif()
     kestrove_pch_holder(ks_pch_library library ${kestrove_pch_standard} <nlohmann/json.hpp>
         LIBS nlohmann_json::nlohmann_json)
-    if(WIN32)
-        set(program_holder ks_pch_library)
-    else()
+    set(holders ks_pch_library)
+    set(program_holder ks_pch_library)
+    if(NOT WIN32)
         kestrove_pch_holder(ks_pch_program program ${kestrove_pch_standard} <nlohmann/json.hpp>
             LIBS nlohmann_json::nlohmann_json)
         set(program_holder ks_pch_program)
+        list(APPEND holders ks_pch_program)
     endif()
-    set(holders ks_pch_library ${program_holder})
     if(TARGET GTest::gtest)
         kestrove_pch_holder(ks_pch_test program ${kestrove_pch_standard} <nlohmann/json.hpp>
             <gtest/gtest.h> LIBS nlohmann_json::nlohmann_json GTest::gtest)
