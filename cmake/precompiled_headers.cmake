@@ -7,6 +7,7 @@
 # see GoogleTest's.
 # KESTROVE_PCH=OFF compiles every file with its own includes alone (what they must hold anyway).
 option(KESTROVE_PCH "Precompile the heavy headers most files include, once per build tree" ON)
+include("${CMAKE_CURRENT_LIST_DIR}/pch_freshness.cmake")
 
 set(kestrove_pch_standard
     <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstring> <filesystem>
@@ -47,10 +48,7 @@ function(kestrove_use_precompiled_headers)
             <gtest/gtest.h> LIBS nlohmann_json::nlohmann_json GTest::gtest)
         list(APPEND holders ks_pch_test)
     endif()
-    # What every library of the tree is compiled with beyond the common flags.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
-        target_compile_options(ks_pch_library PRIVATE -fno-gnu-unique)
-    endif()
+    kestrove_keep_precompiled_headers_fresh(${holders})
 
     kestrove_targets_below("${CMAKE_SOURCE_DIR}" targets)
     foreach(target ${targets})
