@@ -13,6 +13,7 @@
 #include "sdk/document/document_file.h"
 #include "sdk/document/document_search.h"
 #include "sdk/document/json_document.h"
+#include "tools/host/utf8_path.h"
 
 namespace host {
 namespace {
@@ -81,7 +82,7 @@ std::string LanguageCode() {
 bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error) {
     std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(modulePath, ignored).string();
+    const std::string absolute = PathUtf8(std::filesystem::absolute(Utf8Path(modulePath), ignored));
     const WideString executable = platform::ExecutablePath();
     const std::optional<WideString> found =
         Edif::FindDocumentOnDisk(platform::Utf8ToWide(absolute), Edif::DirectoryPart(executable),

@@ -1,0 +1,93 @@
+#include "tools/host/check_install.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/dynamic_library.h"
+#include "tools/host/module_info_report.h"
+#include "tools/host/utf8_path.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Build { Release, Local, Unknown };
+
+struct Installed {
+    std::string name;  // relative to the Fusion folder
+    Build build = Build::Unknown;
+    std::string description;
+};
+
+// The build of the module at `path`, from its KestroveBuildInfo. Loading runs
+// no more of it than the loader does; Initialize is never called.
+Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
+    Installed installed;
+    installed.name = PathUtf8(relative);
+    const fs::path path = folder / relative;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        installed.description = fs::exists(path, error) ? "not a file" : "not there";
+        return installed;
+    }
+    std::string loadError;
+    const std::unique_ptr<platform::DynamicLibrary> library =
+        platform::DynamicLibrary::Open(PathUtf8(path), &loadError);
+    if (library == nullptr) {
+        installed.description = loadError;
+        return installed;
+    }
+    const JsonValue info = ModuleBuildInfo(*library);
+    const JsonValue version = info.is_object() ? info.value("version", JsonValue()) : JsonValue();
+    const JsonValue address = info.is_object() ? info.value("baseUrl", JsonValue()) : JsonValue();
+    const JsonValue local = info.is_object() ? info.value("local", JsonValue()) : JsonValue();
+    if (!version.is_string() || !address.is_string() || !local.is_boolean()) {
+        installed.description =
+            "a module that does not say which build it is (no build information of this kind)";
+        return installed;
+    }
+    installed.build = local.get<bool>() ? Build::Local : Build::Release;
+    installed.description =
+        std::string(local.get<bool>() ? "a LOCAL build " : "the release build ") +
+        version.get<std::string>() + ", for " + address.get<std::string>();
+    return installed;
+}
+
+}  // namespace
+
+int CheckInstall(const std::string& fusionFolder, std::FILE* out) {
+    const fs::path folder = Utf8Path(fusionFolder);
+    const fs::path module = "KestroveGameAPI.mfx";
+    const Installed copies[] = {ReadInstalled(folder, fs::path("Extensions") / module),
+                                ReadInstalled(folder, fs::path("Data") / "Runtime" / module)};
+    bool local = false;
+    bool unknown = false;
+    for (const Installed& copy : copies) {
+        std::fprintf(out, "%s: %s\n", copy.name.c_str(), copy.description.c_str());
+        local = local || copy.build == Build::Local;
+        unknown = unknown || copy.build == Build::Unknown;
+    }
+    if (local) {
+        std::fprintf(out,
+                     "warning: a build for a local service is installed in %s; a game built "
+                     "now would not talk to the public Kestrove service. Copy the release "
+                     "archive's Extensions and Data folders into it before you build the game "
+                     "for players.\n",
+                     fusionFolder.c_str());
+        return 1;
+    }
+    if (unknown) {
+        std::fprintf(out,
+                     "warning: the release build is not installed in both places of %s; unpack "
+                     "the release archive into it.\n",
+                     fusionFolder.c_str());
+        return 1;
+    }
+    std::fprintf(out, "ok: the release build is installed in both places of %s.\n",
+                 fusionFolder.c_str());
+    return 0;
+}
+
+}  // namespace host
