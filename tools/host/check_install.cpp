@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "platform/dynamic_library.h"
+#include "platform/utf8_path.h"
 #include "tools/host/module_info_report.h"
-#include "tools/host/utf8_path.h"
 
 namespace host {
 namespace {
@@ -25,7 +25,7 @@ struct Installed {
 // no more of it than the loader does; Initialize is never called.
 Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
     Installed installed;
-    installed.name = PathUtf8(relative);
+    installed.name = platform::PathUtf8(relative);
     const fs::path path = folder / relative;
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
@@ -34,7 +34,7 @@ Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
     }
     std::string loadError;
     const std::unique_ptr<platform::DynamicLibrary> library =
-        platform::DynamicLibrary::Open(PathUtf8(path), &loadError);
+        platform::DynamicLibrary::Open(platform::PathUtf8(path), &loadError);
     if (library == nullptr) {
         installed.description = loadError;
         return installed;
@@ -58,7 +58,7 @@ Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
 }  // namespace
 
 int CheckInstall(const std::string& fusionFolder, std::FILE* out) {
-    const fs::path folder = Utf8Path(fusionFolder);
+    const fs::path folder = platform::Utf8Path(fusionFolder);
     const fs::path module = "KestroveGameAPI.mfx";
     const Installed copies[] = {ReadInstalled(folder, fs::path("Extensions") / module),
                                 ReadInstalled(folder, fs::path("Data") / "Runtime" / module)};

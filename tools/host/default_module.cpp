@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/host/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace host {
 namespace {
@@ -26,7 +26,7 @@ std::vector<fs::path> KitModules(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string name = PathUtf8(entry->path().filename());
+        const std::string name = platform::PathUtf8(entry->path().filename());
         const fs::path module = entry->path() / "Data" / "Runtime" / kModuleName;
         if (name.starts_with(kKitFolderPrefix) && IsFile(module)) {
             modules.push_back(module);
@@ -44,30 +44,31 @@ const char* const kDefaultModuleRule =
     "else, in a build tree, ../../module/KestroveGameAPI.mfx from this program's folder.";
 
 platform::Outcome<std::string> DefaultModulePath(const std::string& programPath) {
-    const fs::path folder = Utf8Path(programPath).parent_path();
+    const fs::path folder = platform::Utf8Path(programPath).parent_path();
     const fs::path beside = folder / kModuleName;
     if (IsFile(beside)) {
-        return PathUtf8(beside);
+        return platform::PathUtf8(beside);
     }
     const std::vector<fs::path> kit = KitModules(folder);
     if (kit.size() == 1) {
-        return PathUtf8(kit.front());
+        return platform::PathUtf8(kit.front());
     }
     if (kit.size() > 1) {
         std::string names;
         for (const fs::path& module : kit) {
-            names += (names.empty() ? "" : ", ") + PathUtf8(module);
+            names += (names.empty() ? "" : ", ") + platform::PathUtf8(module);
         }
         return platform::Fail("more than one module of the kit beside this program (" + names +
                               "): name the one to load with --module");
     }
     const fs::path built = (folder / ".." / ".." / "module" / kModuleName).lexically_normal();
     if (IsFile(built)) {
-        return PathUtf8(built);
+        return platform::PathUtf8(built);
     }
-    return platform::Fail("no module named with --module, and none found: not " + PathUtf8(beside) +
-                          ", nor Data/Runtime/" + kModuleName + " in a " + kKitFolderPrefix +
-                          " folder beside it, nor " + PathUtf8(built));
+    return platform::Fail("no module named with --module, and none found: not " +
+                          platform::PathUtf8(beside) + ", nor Data/Runtime/" + kModuleName +
+                          " in a " + kKitFolderPrefix + " folder beside it, nor " +
+                          platform::PathUtf8(built));
 }
 
 }  // namespace host

@@ -5,7 +5,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/text_conversion.h"
-#include "tools/host/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace host {
 namespace {
@@ -72,7 +72,7 @@ bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_
     }
     if (!file.eof()) {
         const std::string why =
-            platform::WhyFileIsNotReadable(platform::Utf8ToWide(PathUtf8(path)));
+            platform::WhyFileIsNotReadable(platform::Utf8ToWide(platform::PathUtf8(path)));
         *error = "cannot read it" + (why.empty() ? std::string() : ": " + why);
         return false;
     }

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/program_arguments.h"
 #include "platform/text_conversion.h"
+#include "platform/utf8_path.h"
 #include "tools/host/check_document.h"
 #include "tools/host/check_install.h"
 #include "tools/host/default_module.h"
@@ -23,7 +24,6 @@
 #include "tools/host/script_output.h"
 #include "tools/host/script_player.h"
 #include "tools/host/transcript.h"
-#include "tools/host/utf8_path.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int Play(const std::string& scriptPath, const platform::Outcome<std::string>& mo
     }
     std::error_code ignored;
     options.scriptDirectory =
-        std::filesystem::absolute(host::Utf8Path(scriptPath), ignored).parent_path();
+        std::filesystem::absolute(platform::Utf8Path(scriptPath), ignored).parent_path();
     return host::PlayScript(script.value(), options, transcript);
 }
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "tools/host/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace host {
 namespace {
@@ -28,37 +28,37 @@ fs::path NewDirectory() {
             return candidate;
         }
     }
-    throw std::runtime_error("cannot make a sandbox directory in " + PathUtf8(base));
+    throw std::runtime_error("cannot make a sandbox directory in " + platform::PathUtf8(base));
 }
 
 }  // namespace
 
 ModuleSandbox::ModuleSandbox(const std::string& modulePath) {
     const fs::path directory = NewDirectory();
-    directory_ = PathUtf8(directory);
+    directory_ = platform::PathUtf8(directory);
     const fs::path copy = directory / "KestroveGameAPI.mfx";
     std::error_code error;
-    fs::copy_file(Utf8Path(modulePath), copy, error);
+    fs::copy_file(platform::Utf8Path(modulePath), copy, error);
     if (error) {
         fs::remove_all(directory, error);
         throw std::runtime_error("cannot copy " + modulePath +
                                  " into the sandbox: " + error.message());
     }
-    modulePath_ = PathUtf8(copy);
+    modulePath_ = platform::PathUtf8(copy);
 }
 
 ModuleSandbox::~ModuleSandbox() {
     std::error_code error;
-    fs::remove_all(Utf8Path(directory_), error);
+    fs::remove_all(platform::Utf8Path(directory_), error);
 }
 
 void ModuleSandbox::WriteFile(const std::string& name, const std::string& bytes) const {
-    const fs::path path = Utf8Path(directory_) / Utf8Path(name);
+    const fs::path path = platform::Utf8Path(directory_) / platform::Utf8Path(name);
     fs::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file) {
-        throw std::runtime_error("cannot write " + PathUtf8(path));
+        throw std::runtime_error("cannot write " + platform::PathUtf8(path));
     }
 }
 

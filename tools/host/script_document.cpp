@@ -8,12 +8,12 @@
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/text_conversion.h"
+#include "platform/utf8_path.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
 #include "sdk/document/document_file.h"
 #include "sdk/document/document_search.h"
 #include "sdk/document/json_document.h"
-#include "tools/host/utf8_path.h"
 
 namespace host {
 namespace {
@@ -82,7 +82,8 @@ std::string LanguageCode() {
 bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error) {
     std::error_code ignored;
-    const std::string absolute = PathUtf8(std::filesystem::absolute(Utf8Path(modulePath), ignored));
+    const std::string absolute =
+        platform::PathUtf8(std::filesystem::absolute(platform::Utf8Path(modulePath), ignored));
     const WideString executable = platform::ExecutablePath();
     const std::optional<WideString> found =
         Edif::FindDocumentOnDisk(platform::Utf8ToWide(absolute), Edif::DirectoryPart(executable),
