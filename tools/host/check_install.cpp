@@ -21,8 +21,9 @@ struct Installed {
     std::string description;
 };
 
-// The build of the module at `path`, from its KestroveBuildInfo. Loading runs
-// no more of it than the loader does; Initialize is never called.
+// The build of the module at `relative` under `folder`, from its
+// KestroveBuildInfo. Loading runs only what the system runs when it loads a
+// library (the module's start-up); no export of the runtime's is called.
 Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
     Installed installed;
     installed.name = platform::PathUtf8(relative);
@@ -40,9 +41,12 @@ Installed ReadInstalled(const fs::path& folder, const fs::path& relative) {
         return installed;
     }
     const JsonValue info = ModuleBuildInfo(*library);
-    const JsonValue version = info.is_object() ? info.value("version", JsonValue()) : JsonValue();
-    const JsonValue address = info.is_object() ? info.value("baseUrl", JsonValue()) : JsonValue();
-    const JsonValue local = info.is_object() ? info.value("local", JsonValue()) : JsonValue();
+    const auto member = [&info](const char* key) {
+        return info.is_object() ? info.value(key, JsonValue()) : JsonValue();
+    };
+    const JsonValue version = member("version");
+    const JsonValue address = member("baseUrl");
+    const JsonValue local = member("local");
     if (!version.is_string() || !address.is_string() || !local.is_boolean()) {
         installed.description =
             "a module that does not say which build it is (no build information of this kind)";

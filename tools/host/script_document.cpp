@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -92,7 +93,9 @@ bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLi
     if (found) {
         document->source = platform::WideToUtf8(*found);
         if (const platform::Outcome<void> read = Edif::ReadDocumentFile(*found, &bytes); !read) {
-            *error = "the module's document " + document->source + " " + read.reason();
+            const std::string why = platform::WhyFileIsNotReadable(*found);
+            *error = "the module's document " + document->source + " " + read.reason() +
+                     (why.empty() ? "" : ": " + why);
             return false;
         }
     } else if (library.Resource("EDIF", 102, &bytes)) {
