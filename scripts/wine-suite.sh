@@ -13,7 +13,8 @@
 #      devserver serving TLS with a certificate made for the run, and certificates that must
 #      be refused;
 #   3b. kestrove-host.exe in a folder named with non-ASCII letters: check-install tells the
-#      kit's local module from the release one, and info finds the kit's module;
+#      kit's local module from the release one, info finds the kit's module, and a console
+#      shows a non-ASCII path as UTF-8;
 #   4. the GoogleTest programs built with the cross compiler, through CTest.
 # The cases are scripts/windows/wine_suite.py and the files of tests/wine/.
 #   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold

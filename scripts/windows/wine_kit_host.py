@@ -1,14 +1,18 @@
 """kestrove-host.exe as a game maker has it, in a folder whose name holds blanks and
 non-ASCII letters: `check-install` tells a local build from the release one in a Fusion
 folder made of the cross-built modules, `info` finds the kit's module beside the program
-with no --module, and a module named by such a path loads."""
+with no --module, a module named by such a path loads, and a console shows such a path
+as it is."""
 
 import json
 import os
+import re
+import shlex
 import shutil
+import subprocess
 
 import cmake_cache
-from programs import run_windows, windows_path
+from programs import LAUNCHERS, TIME_LIMIT_SECONDS, run_windows, windows_path
 from work_files import differences, read_text
 
 MODULE = "KestroveGameAPI.mfx"
@@ -78,6 +82,24 @@ def info_in_the_kit(suite, local, local_url):
                              "kestrove-host.exe info " + label, log)
 
 
+def console_shows_utf8(suite, release):
+    """A line naming a non-ASCII path, written to a console (a terminal that `script`
+    gives Wine): the console shows UTF-8, not the bytes taken for the ANSI code page."""
+    typescript = suite.in_work("console.typescript")
+    command = LAUNCHERS["i386"] + [suite.host_exe, "--module", windows_path(release),
+                                   "Développeur é.game"]
+    subprocess.run(["script", "-qec", " ".join(shlex.quote(part) for part in command),
+                    typescript], cwd=suite.work, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=TIME_LIMIT_SECONDS)
+    with open(typescript, "rb") as shown:
+        screen = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown.read())
+    wanted = "é.game".encode("utf-8")
+    suite.results.record(wanted in screen and "Ã©".encode("utf-8") not in screen,
+                         "kestrove-host.exe shows a non-ASCII path on a console as UTF-8",
+                         screen.decode("utf-8", "replace"))
+
+
 def run_all(suite):
     windows = suite.windows_dir
     release = os.path.join(windows, "module", MODULE)
@@ -87,3 +109,4 @@ def run_all(suite):
     check_install(suite, release, local, version,
                   cmake_cache.value(windows, "KESTROVE_BASE_URL"), local_url)
     info_in_the_kit(suite, local, local_url)
+    console_shows_utf8(suite, release)
