@@ -1,8 +1,8 @@
 """kestrove-host.exe as a game maker has it, in a folder whose name holds blanks and
 non-ASCII letters: `check-install` tells a local build from the release one in a Fusion
 folder made of the cross-built modules, `info` finds the kit's module beside the program
-with no --module, a module named by such a path loads, and a console shows such a path
-as it is."""
+with no --module, a module named by such a path loads, a console shows such a path as it
+is, and a file that cannot be written is named with the system's reason."""
 
 import json
 import os
@@ -100,6 +100,24 @@ def console_shows_utf8(suite, release):
                          screen.decode("utf-8", "replace"))
 
 
+def unwritable_transcript(suite, release):
+    """A transcript that cannot be written is named with the system's own words."""
+    output = suite.in_work("unwritable")
+    copy = windows_path(suite.in_work("Kestrové kit", "none")) + "\\copy.jsonl"
+    game = suite.in_work("Kestrové kit", "game.game")
+    with open(game, "w", encoding="utf-8") as script:
+        script.write("create\n")
+    status = run_windows(suite.host_exe, output, ["--module", windows_path(release),
+                                                  "--transcript", copy, windows_path(game)],
+                         cwd=suite.work)
+    said = read_text(output + ".stderr").replace("\r", "")
+    head = "kestrove-host: cannot write %s: " % copy
+    reason = said[len(head):].strip() if said.startswith(head) else ""
+    suite.results.record(status == 1 and reason != "" and not reason.startswith("error "),
+                         "kestrove-host.exe names an unwritable transcript with the system's "
+                         "reason", said)
+
+
 def run_all(suite):
     windows = suite.windows_dir
     release = os.path.join(windows, "module", MODULE)
@@ -110,3 +128,4 @@ def run_all(suite):
                   cmake_cache.value(windows, "KESTROVE_BASE_URL"), local_url)
     info_in_the_kit(suite, local, local_url)
     console_shows_utf8(suite, release)
+    unwritable_transcript(suite, release)
