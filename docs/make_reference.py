@@ -9,9 +9,10 @@ description (services/requests.h) and every expression's (services/expressions.h
 as JSON: what each action that sends a request sends, its path, its answer kind
 and its condition, and the kind and place in the answer each expression reads,
 come from there. The table adds what the code cannot say: the actions without a
-request, a note on what an authentication sends, the conditions' meanings, the
-value of each expression that reads no place in an answer and a note on the
-few that rework what they read.
+request, a note on what an authentication sends, the value of each expression
+that reads no place in an answer and a note on the few that rework what they
+read. The conditions are named by the document; one that no request fires is
+marked so.
 
 With --compare, also compares OUTPUT with COMMITTED and fails, showing the
 difference, when they differ. Fails as well when an action or expression of the
@@ -308,7 +309,7 @@ def make(document, table, code):
     out.append("| # | Condition | Fired by actions | Answer kind |")
     out.append("|---|---|---|---|")
     for number, entry in enumerate(conditions):
-        meaning = table["conditions"].get(str(number), entry.get("Description", ""))
+        meaning = entry.get("Description", "")
         actions_firing = fired_by.get(number, [])
         answer_kinds = sorted({rows[a]["answer"] for a in actions_firing})
         if number == any_condition:
@@ -317,6 +318,8 @@ def make(document, table, code):
             fired, kind = "any request (with its own condition tested)", "any"
         else:
             fired = number_list(actions_firing)
+            if not actions_firing:
+                meaning += ": no request fires it"
             kind = ", ".join(f"{k} ({kinds[k]})" for k in answer_kinds) or "none"
         out.append(f"| {number} | {cell(meaning)} | {cell(fired)} | {cell(kind)} |")
 

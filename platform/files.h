@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/outcome.h"
@@ -14,6 +15,8 @@ namespace platform {
 bool IsExistingFile(const WideString& path);
 // Opens a file by wide path; mode as for fopen ("rb", "r"). Shares read and write.
 std::FILE* OpenFile(const WideString& path, const char* mode);
+// The system's words for why the last OpenFile on this thread returned null.
+std::string WhyOpenFileFailed();
 // Reads the regular file at `path` from its start, handing each piece read to
 // `take` until the file ends or `take` returns false. The file is opened for
 // reading only, shared for reading and writing, and without waiting for

@@ -6,6 +6,12 @@ JSON minified with its member order kept (the framework takes the root's last
 member as the current language, so order is meaning). With --embed, also
 writes a C++ source that carries those bytes as the module's resource "EDIF"
 102 on systems without Windows resources.
+
+With --local-url URL it is the document of a module built for a local
+service at URL: the object's name and description, which the editor shows,
+say so, so that a game maker sees which build is installed. Nothing that a
+saved game relies on changes: the identifier, and every number, parameter and
+property.
 """
 
 import argparse
@@ -17,7 +23,18 @@ RESOURCE_TYPE = "EDIF"
 RESOURCE_NUMBER = 102
 
 
-def shipped_form(source_path):
+def local_build(document, base_url):
+    """The document of a build for the local service at BASE_URL."""
+    about = list(document.values())[-1].setdefault("About", {})
+    about["Name"] = "%s (LOCAL BUILD)" % about.get("Name", "")
+    about["Description"] = (
+        "A build for the local service at %s, for developing a game: it does not talk to "
+        "the public Kestrove service. Install the release build before you build the game "
+        "for players (kestrove-host check-install checks which build is installed)." % base_url)
+    return document
+
+
+def shipped_form(source_path, local_url=None):
     with open(source_path, encoding="utf-8") as source:
         # Plain dicts keep insertion order; duplicate names would be silently
         # merged, so refuse them instead.
@@ -29,6 +46,8 @@ def shipped_form(source_path):
             return dict(pairs)
 
         document = json.load(source, object_pairs_hook=no_duplicates)
+    if local_url:
+        document = local_build(document, local_url)
     text = json.dumps(document, separators=(",", ":"), ensure_ascii=False)
     return (MARKER + text).encode("utf-8")
 
@@ -69,9 +88,11 @@ def main():
     parser.add_argument("source", help="the readable document (resources/kestrove.json)")
     parser.add_argument("document", help="where to write the shipped document")
     parser.add_argument("--embed", metavar="CPP", help="also write the embedding C++ source")
+    parser.add_argument("--local-url", metavar="URL",
+                        help="the document of a module built for the local service at URL")
     arguments = parser.parse_args()
     try:
-        data = shipped_form(arguments.source)
+        data = shipped_form(arguments.source, arguments.local_url)
     except (OSError, ValueError) as error:
         print("make_document.py: %s: %s" % (arguments.source, error), file=sys.stderr)
         return 1

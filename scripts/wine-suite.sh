@@ -12,6 +12,9 @@
 #   3. the same games over TLS (the module built for https://, with WinHTTP) against the
 #      devserver serving TLS with a certificate made for the run, and certificates that must
 #      be refused;
+#   3b. kestrove-host.exe in a folder named with non-ASCII letters: check-install tells the
+#      kit's local module from the release one, info finds the kit's module, and a console
+#      shows a non-ASCII path as UTF-8;
 #   4. the GoogleTest programs built with the cross compiler, through CTest.
 # The cases are scripts/windows/wine_suite.py and the files of tests/wine/.
 #   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
@@ -81,4 +84,4 @@ scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
 
 # --- the cases, stage by stage ------------------------------------------------------------
 /usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \
-    local-service tls gtest
+    local-service tls kit-host gtest

@@ -39,7 +39,8 @@ using InvalidParameterFn = void (*)(const wchar_t*, const wchar_t*, const wchar_
 // Beside the runtime's entry points, one for programs that load the module to
 // inspect it (kestrove-host's info); the runtime never looks it up. It returns
 // the module's build as a JSON object in static UTF-8 text:
-// {"version": "1.0.0", "baseUrl": "http://api.kestrove.com"}.
+// {"version": "1.0.0", "baseUrl": "http://api.kestrove.com", "local": false}, where
+// "local" tells a build for another address than the public service's.
 namespace module_build {
 constexpr const char* kBuildInfoExport = "KestroveBuildInfo";
 using BuildInfoFn = const char* (*)();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/posix/system_message.h"
 #include "platform/text_conversion.h"
 
 namespace platform {
@@ -24,9 +25,14 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
     struct stat status {};
     if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(file);
+        errno = EISDIR;
         return nullptr;
     }
     return file;
+}
+
+std::string WhyOpenFileFailed() {
+    return SystemMessage(errno);
 }
 
 Outcome<void> ReadRegularFile(const WideString& path,

@@ -4,6 +4,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/text_conversion.h"
+#include "platform/windows/system_message.h"
 
 namespace platform {
 
@@ -11,7 +12,9 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, st
     HMODULE module = LoadLibraryW(Utf8ToWide(path).c_str());
     if (module == nullptr) {
         if (error != nullptr) {
-            *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+            const DWORD code = GetLastError();
+            *error = "cannot load " + path + ": " + SystemMessage(code) + " (error " +
+                     std::to_string(code) + ")";
         }
         return nullptr;
     }

@@ -6,25 +6,10 @@
 #include <vector>
 
 #include "platform/text_conversion.h"
+#include "platform/windows/system_message.h"
 
 namespace platform {
 namespace {
-
-std::string SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length > 0 && text != nullptr ? WideToUtf8(WideStringView(text, length))
-                                                        : "error " + std::to_string(code);
-    LocalFree(text);
-    // The system's texts end with a full stop and a line end; the caller ends the sentence.
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
-}
 
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -58,7 +43,7 @@ std::string WhyFileIsNotReadable(const WideString& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return SystemText(GetLastError());
+        return SystemMessage(GetLastError());
     }
     CloseHandle(file);
     return {};

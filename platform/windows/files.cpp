@@ -2,11 +2,15 @@
 
 #include <share.h>
 #include <stdio.h>
+#include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/windows/system_message.h"
 
 namespace platform {
 
@@ -23,7 +27,14 @@ std::FILE* OpenFile(const WideString& path, const char* mode) {
     }
     // Other programs may keep the file open for writing (a game updating its
     // save while the module reads it).
+    _doserrno = 0;
     return _wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYNO);
+}
+
+std::string WhyOpenFileFailed() {
+    // The C library keeps the system's own code beside its errno.
+    const unsigned long code = _doserrno;
+    return code != 0 ? SystemMessage(code) : std::string(std::strerror(errno));
 }
 
 Outcome<void> ReadRegularFile(const WideString& path,

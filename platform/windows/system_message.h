@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Without the full stop and line end the system puts after them.
+// In UTF-8, without the full stop and line end the system puts after them.
 std::string SystemMessage(DWORD code);
 
 }  // namespace platform

@@ -42,6 +42,9 @@ class Build:
         self.work = work
         self.module = os.path.join(build_dir, "module", "KestroveGameAPI.mfx")
         self.document = os.path.join(build_dir, "resources", "KestroveGameAPI.json")
+        # The kit's module is a local build, whose document says so.
+        self.devkit_document = os.path.join(build_dir, "resources", "KestroveGameAPI_devkit",
+                                            "KestroveGameAPI.json")
         cache = cmake_cache.read(build_dir)
         self.version = cache.get("KESTROVE_VERSION", "")
         self.public_url = cache.get("KESTROVE_PUBLIC_URL", "")
@@ -55,8 +58,11 @@ class Build:
         return os.path.join(self.work, name)
 
 
-def record_module(results, label, module_path, build, base_url):
-    checks = check_windows_module.check(module_path, build.document, build.version, base_url)
+def record_module(results, label, module_path, build, base_url, document=None):
+    """The checks of a module; its document is the release's unless DOCUMENT names
+    another (a local build's names it so in the editor)."""
+    checks = check_windows_module.check(module_path, document or build.document, build.version,
+                                        base_url)
     results.record(all(passed for passed, _, _ in checks),
                    "%s: %d checks" % (label, sum(1 for passed, _, _ in checks if passed)),
                    check_windows_module.report(checks))
@@ -108,7 +114,7 @@ def module(build, results):
 def programs(build, results):
     for program in PROGRAMS:
         checks = check_windows_module.check_program(
-            program.built(build.dir), program.machine, program.exports)
+            program.built(build.dir), program.machine, program.exports, build.version)
         results.record(all(passed for passed, _, _ in checks), program.label,
                        check_windows_module.report(checks))
 
@@ -146,14 +152,14 @@ def devkit(build, results):
     if packed is not None:
         record_module(results, "the kit's module, for %s" % build.devkit_url,
                       unpacked_entry(build, "kit-KestroveGameAPI.mfx", packed), build,
-                      build.devkit_url)
+                      build.devkit_url, build.devkit_document)
     for name, machine in archive_checks.KIT_PROGRAMS.items():
         packed = archive_checks.read_entry(build.devkit, name)
         if packed is None:
             continue  # the layout's check names it
         exports = HOST.exports if name == os.path.basename(HOST.path) else ()
         checks = check_windows_module.check_program(unpacked_entry(build, name, packed),
-                                                    machine, exports)
+                                                    machine, exports, build.version)
         results.record(all(passed for passed, _, _ in checks), "the kit's " + name,
                         check_windows_module.report(checks))
 

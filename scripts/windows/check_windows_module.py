@@ -13,6 +13,7 @@ interpreter (/usr/bin/python3) whatever python3 comes first on the PATH.
 """
 
 import argparse
+import os
 import sys
 
 import pefile
@@ -185,16 +186,16 @@ def version_strings(image):
     return found
 
 
-def check_version(image, release=None):
-    """The version block names the file and, when given, the release, field by field: a
-    version that merely contains the release ("11.0.0") is another one."""
-    wanted = {"OriginalFilename": MODULE_NAME}
+def check_version(image, release=None, name=MODULE_NAME):
+    """The version block names the file (NAME) and, when given, the release, field by field:
+    a version that merely contains the release ("11.0.0") is another one."""
+    wanted = {"OriginalFilename": name}
     if release:
         wanted.update(FileVersion=release, ProductVersion=release)
     found = version_strings(image)
     wrong = ["%s %s" % (name, '"%s"' % found[name] if name in found else "missing")
              for name, text in wanted.items() if found.get(name) != text]
-    label = "version block naming " + " and ".join([MODULE_NAME] + ([release] if release else []))
+    label = "version block naming " + " and ".join([name] + ([release] if release else []))
     return not wrong, "version", "no %s (%s)" % (label, ", ".join(wrong)) if wrong else label
 
 
@@ -230,14 +231,18 @@ def check(module_path, document_path, release=None, base_url=None):
     return checks
 
 
-def check_program(path, machine, exports=()):
+def check_program(path, machine, exports=(), release=None):
     """A program that runs on a bare Windows: built for MACHINE, needing only Windows'
-    libraries, and exporting at least EXPORTS."""
+    libraries, and exporting at least EXPORTS; with RELEASE, carrying a version block that
+    names it (by its file name) and the release."""
     image, unreadable = opened(path)
     if image is None:
         return [unreadable]
-    return [check_image(image, machine, dll=False), check_imports(image),
-            check_exports_include(image, exports)]
+    checks = [check_image(image, machine, dll=False), check_imports(image),
+              check_exports_include(image, exports)]
+    if release is not None:
+        checks.append(check_version(image, release, os.path.basename(path)))
+    return checks
 
 
 def report(results):

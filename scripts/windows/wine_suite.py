@@ -13,6 +13,7 @@ Stages, run in the order given:
             every game against kestrove-devserver.exe (64-bit, under wine64), its dashboard,
             console lines and command line as the native program's, its store kept
   tls       the games over TLS, and certificates that must be refused
+  kit-host  kestrove-host.exe in a non-ASCII folder: check-install, the kit's default module
   gtest     the GoogleTest programs of the cross build, through CTest
 One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
 """
@@ -30,6 +31,7 @@ import cmake_cache
 import wine_as_native
 import wine_games
 import wine_gtest
+import wine_kit_host
 import wine_local_service
 import wine_tls
 from local_service import LocalService
@@ -38,7 +40,7 @@ from results import Results, RunStopped
 
 STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
           "local-service": wine_local_service.run_all, "tls": wine_tls.run_all,
-          "gtest": wine_gtest.run_all}
+          "kit-host": wine_kit_host.run_all, "gtest": wine_gtest.run_all}
 
 # Where the games with their expected transcripts are: the native end-to-end tests play
 # the same files.

@@ -173,11 +173,11 @@ TEST(HostInfo, ReportsWhatTheModuleTellsTheRuntime) {
     EXPECT_EQ(info["infos"]["8"], 1);
     EXPECT_EQ(info["dependencies"], nlohmann::json::array());
     // The end-to-end module is built like a game maker's local module: the
-    // project's version, and the address it was configured with.
-    EXPECT_EQ(
-        info.at("build"),
-        nlohmann::json({{"version", KESTROVE_VERSION},
-                        {"baseUrl", "http://127.0.0.1:" + std::to_string(KESTROVE_TEST_PORT)}}));
+    // project's version, the address it was configured with, and a local build.
+    EXPECT_EQ(info.at("build"),
+              nlohmann::json({{"version", KESTROVE_VERSION},
+                              {"baseUrl", "http://127.0.0.1:" + std::to_string(KESTROVE_TEST_PORT)},
+                              {"local", true}}));
 }
 
 // The extra arguments after info are the module's, whatever they look like:

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/document/json_document.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shipped_document.h"
@@ -53,6 +55,20 @@ std::string SourceNote(const std::string& path) {
            "from it.\n";
 }
 
+// The shipped document as `change` leaves it, in its built form (marker line
+// first) or, when `source` is set, as JSON without the marker.
+std::string ShippedDocument(void (*change)(nlohmann::ordered_json& root), bool source = false) {
+    const std::string shipped = test_support::ReadFile(KESTROVE_DOCUMENT_PATH);
+    const std::size_t lineEnd = shipped.find('\n');
+    nlohmann::ordered_json root = nlohmann::ordered_json::parse(shipped.substr(lineEnd + 1));
+    change(root);
+    return (source ? "" : shipped.substr(0, lineEnd + 1)) + root.dump();
+}
+
+nlohmann::ordered_json& Language(nlohmann::ordered_json& root) {
+    return root["UK English"];
+}
+
 const char kMarkerRule[] =
     "The first line must be // and digits only, ended by a line feed without a carriage "
     "return.\n";
@@ -64,7 +80,7 @@ struct DocumentCase {
     const char* name;
     // The file to check: a path, or (when `bytes` is set) a file written with them.
     const char* path;
-    const char* bytes;
+    std::string (*bytes)();
     // The expected output, of the path checked.
     std::string (*expected)(const std::string& path);
     int status;
@@ -76,27 +92,30 @@ const DocumentCase kDocumentCases[] = {
     {"TheBuiltDocument", KESTROVE_DOCUMENT_PATH, nullptr,
      [](const std::string&) { return EveryEntry(); }, 0},
     {"ASourceThatDoesNotParse", nullptr,
-     "{\n    \"Identifier\": \"KSTV\",\n    \"UK English\" {}\n}\n",
+     [] { return std::string("{\n    \"Identifier\": \"KSTV\",\n    \"UK English\" {}\n}\n"); },
      [](const std::string& path) {
          return "JSON file for KestroveGameAPI couldn't be parsed:\nLine 3, char 18: Expected : "
                 "before {\n" +
                 SourceNote(path);
      },
      1},
-    {"ASourceWithoutALanguage", nullptr, "{\"Identifier\": \"KSTV\"}",
+    {"ASourceWithoutALanguage", nullptr, [] { return std::string("{\"Identifier\": \"KSTV\"}"); },
      [](const std::string& path) {
          return "The JSON parser could not find a JSON object to use for current language.\n" +
                 SourceNote(path);
      },
      1},
-    {"ABuiltDocumentWithoutALanguage", nullptr, "//638536428026188047\n{\"Identifier\":\"KSTV\"}",
+    {"ABuiltDocumentWithoutALanguage", nullptr,
+     [] { return std::string("//638536428026188047\n{\"Identifier\":\"KSTV\"}"); },
      [](const std::string&) {
          return std::string(
              "The JSON parser could not find a JSON object to use for current language.\n");
      },
      1},
     {"ABuiltDocumentWithABrokenMarker", nullptr,
-     "//638536428026188047\r\n{\"Identifier\":\"KSTV\",\"UK English\":{}}",
+     [] {
+         return std::string("//638536428026188047\r\n{\"Identifier\":\"KSTV\",\"UK English\":{}}");
+     },
      [](const std::string&) {
          return "JSON file for KestroveGameAPI couldn't be parsed:\nJSON was not minified; does "
                 "not start with //.\n" +
@@ -104,12 +123,56 @@ const DocumentCase kDocumentCases[] = {
      },
      1},
     {"TheLastLanguageIsCounted", nullptr,
-     "//1\n{\"Identifier\":\"KSTV\",\"A\":{\"Actions\":[{}]},"
-     "\"B\":{\"Actions\":[{},{}],\"Conditions\":[{}],\"Properties\":[{},{},{}]}}",
-     [](const std::string&) {
-         return std::string("ok: 2 actions, 1 condition, 0 expressions, 3 properties\n");
+     [] {
+         return ShippedDocument([](nlohmann::ordered_json& root) {
+             const nlohmann::ordered_json last = Language(root);
+             root.erase("UK English");
+             root["A"] = {{"Actions", nlohmann::ordered_json::array({{}})}};
+             root["UK English"] = last;
+         });
      },
-     0},
+     [](const std::string&) { return EveryEntry(); }, 0},
+    // What the module refuses at Initialize, in its own boxes: its checks run.
+    {"AnUnknownParameterType", nullptr,
+     [] {
+         return ShippedDocument([](nlohmann::ordered_json& root) {
+             Language(root)["Actions"][3]["Parameters"][0][0] = "Strng";
+         });
+     },
+     [](const std::string&) {
+         return std::string(
+             "error box \"DarkEdif Params error - KestroveGameAPI\": Error reading parameter "
+             "type \"Strng\", couldn't match it to a Params value.\n");
+     },
+     1},
+    {"AnUnknownReturnTypeInTheSource", nullptr,
+     [] {
+         return ShippedDocument(
+             [](nlohmann::ordered_json& root) {
+                 Language(root)["Expressions"][8]["Returns"] = "Txt";
+             },
+             true);
+     },
+     [](const std::string& path) {
+         return "error box \"DarkEdif ExpReturnType error - KestroveGameAPI\": Error reading "
+                "expression return type \"Txt\", couldn't match it to a ExpReturnType value.\n"
+                "error box \"Link check error - KestroveGameAPI\": Expression ID 8: its member "
+                "returns a text, the document wants an integer. The member is not linked.\n" +
+                SourceNote(path);
+     },
+     1},
+    {"AParameterOfAnotherKindThanItsMembers", nullptr,
+     [] {
+         return ShippedDocument([](nlohmann::ordered_json& root) {
+             Language(root)["Actions"][4]["Parameters"][0][0] = "String";
+         });
+     },
+     [](const std::string&) {
+         return std::string(
+             "error box \"Link check error - KestroveGameAPI\": Action ID 4: parameter index 0 "
+             "is a text in the document, an integer in its member. The member is not linked.\n");
+     },
+     1},
 };
 
 class CheckDocumentForm : public testing::TestWithParam<DocumentCase> {};
@@ -118,11 +181,14 @@ TEST_P(CheckDocumentForm, SaysWhatItFound) {
     const DocumentCase& document = GetParam();
     test_support::ScratchDirectory folder;
     const std::string path = document.bytes != nullptr
-                                 ? folder.Write("document.json", document.bytes)
+                                 ? folder.Write("document.json", document.bytes())
                                  : std::string(document.path);
-    const Outcome outcome = Check(path);
-    EXPECT_EQ(outcome.output, document.expected(path));
-    EXPECT_EQ(outcome.status, document.status);
+    // Standard output alone: the native stand-in also writes each box to
+    // standard error.
+    const test_support::ProgramRun run =
+        test_support::RunProgram({KESTROVE_HOST_PROGRAM, "check-document", path});
+    EXPECT_EQ(run.out, document.expected(path));
+    EXPECT_EQ(run.status, document.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckDocumentForm, testing::ValuesIn(kDocumentCases),
@@ -144,12 +210,24 @@ TEST_F(CheckDocument, ReportsTheParserMessageAsTheBoxShowsIt) {
     }
 }
 
+// The path looked for, and the system's reason.
 TEST_F(CheckDocument, AMissingFileIsReported) {
-    const Outcome outcome =
-        Check((std::filesystem::temp_directory_path() / "no-such-kestrove.json").string());
-    EXPECT_EQ(outcome.output,
-              "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
+    const std::string missing =
+        (std::filesystem::temp_directory_path() / "no-such-kestrove.json").string();
+    const Outcome outcome = Check(missing);
+    EXPECT_EQ(outcome.output, "cannot read " + missing + ": No such file or directory\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+// The module whose checks run can be named, and one that does not load is said.
+TEST_F(CheckDocument, RunsTheChecksOfTheModuleNamed) {
+    const test_support::ProgramRun run =
+        test_support::RunProgram({KESTROVE_HOST_PROGRAM, "check-document", "--module",
+                                  KESTROVE_PROBE_MODULE ".none", KESTROVE_DOCUMENT_PATH});
+    EXPECT_EQ(run.out.rfind("The document parses, but the module's own checks could not run: ", 0),
+              0u)
+        << run.out;
+    EXPECT_EQ(run.status, 1);
 }
 
 // What may be named instead of a document: each is refused at once, with its

@@ -150,10 +150,47 @@ TEST(DestroyInAnEvent, ATopLevelDestroyAfterwardsIsAnError) {
               "destroyed it\"}\n");
 }
 
+// A wait counts what comes after it begins. When the condition it waits for
+// already came in the frame just before it (with another answer that ended
+// an earlier wait, or in a frame statement's last frame), its failure says so.
+struct AnsweredBefore {
+    const char* name;
+    const char* steps;  // after "on 0 / end / create / action 0" (lines 1 to 4)
+    const char* error;
+};
+
+class WaitAfterTheAnswer : public testing::TestWithParam<AnsweredBefore> {};
+
+TEST_P(WaitAfterTheAnswer, SaysWhetherItCameInTheFrameBefore) {
+    const ProgramRun run = Play(std::string("on 0\nend\ncreate\naction 0\n") + GetParam().steps);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string out = run.out;
+    EXPECT_EQ(out.substr(out.rfind("{\"error\"")),
+              std::string("{\"error\": \"") + GetParam().error + "\"}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitAfterTheAnswer,
+    testing::Values(
+        AnsweredBefore{"WithTheAnswerAnEarlierWaitTook", "wait 0\nwait 1 50\n",
+                       "line 6: condition 1 was generated 0 of 1 times within 50 ms; it had "
+                       "already fired once in the same frame, before this wait (the last frame "
+                       "of line 5), and a wait counts only what comes after it begins"},
+        AnsweredBefore{"InTheLastFrameOfAFrameStatement", "frame\nwait 0 50\n",
+                       "line 6: condition 0 was generated 0 of 1 times within 50 ms; it had "
+                       "already fired once in the same frame, before this wait (the last frame "
+                       "of line 5), and a wait counts only what comes after it begins"},
+        AnsweredBefore{"OneFrameEarlier", "frame 2\nwait 0 50\n",
+                       "line 6: condition 0 was generated 0 of 1 times within 50 ms"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // For people: each answer under its condition's name, the values with the
 // expressions' names; a condition generated while the runtime asks about
 // another belongs to that answer. The JSON Lines can be kept beside it.
 TEST(ReadableForm, NamesTheAnswersAndExpressions) {
+    const std::string kAlreadyFired =
+        "; it had already fired once in the same frame, before this wait (the last frame of "
+        "line 8), and a wait counts only what comes after it begins";
     ScratchDirectory folder;
     const std::string script =
         folder.Write("game.game",
@@ -168,14 +205,15 @@ TEST(ReadableForm, NamesTheAnswersAndExpressions) {
               "answer -> condition 0: Answer came\n"
               "    Frames run                                       expr 0         = 1\n"
               "    Frames run                                       expr 0         = 1\n"
-              "error: line 10: condition 1 was generated 0 of 1 times within 50 ms\n");
-    EXPECT_EQ(
-        ReadFile(copy),
-        "{\"generated\": 0}\n"
-        "{\"generated\": 1}\n"
-        "{\"condition\": 1, \"result\": true}\n" +
-            FramesRun(1) + "{\"condition\": 0, \"result\": true}\n" + FramesRun(1) +
-            "{\"error\": \"line 10: condition 1 was generated 0 of 1 times within 50 ms\"}\n");
+              "error: line 10: condition 1 was generated 0 of 1 times within 50 ms" +
+                  kAlreadyFired + "\n");
+    EXPECT_EQ(ReadFile(copy),
+              "{\"generated\": 0}\n"
+              "{\"generated\": 1}\n"
+              "{\"condition\": 1, \"result\": true}\n" +
+                  FramesRun(1) + "{\"condition\": 0, \"result\": true}\n" + FramesRun(1) +
+                  "{\"error\": \"line 10: condition 1 was generated 0 of 1 times within 50 ms" +
+                  kAlreadyFired + "\"}\n");
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ PROGRAMS = (
     ("no observer among its exports", program_image(exported=("Other",)), "i386", {"exports"}),
 )
 
+GOOD_PROGRAM_VERSION = {"OriginalFilename": "kestrove-host.exe", "FileVersion": RELEASE,
+                        "ProductVersion": RELEASE}
+
+# (what is wrong, the version block of kestrove-host.exe or None, the checks that must fail)
+PROGRAM_VERSIONS = (
+    ("nothing", GOOD_PROGRAM_VERSION, set()),
+    ("no version block", None, {"version"}),
+    ("another program's name",
+     dict(GOOD_PROGRAM_VERSION, OriginalFilename="kestrove-devserver.exe"), {"version"}),
+    ("another release", dict(GOOD_PROGRAM_VERSION, FileVersion="1.0.1"), {"version"}),
+)
 
 KIT_URL = "http://127.0.0.1:8080"
 
@@ -165,6 +176,17 @@ class ModuleChecks(Folder):
             with self.subTest(fault=fault):
                 results = check_windows_module.check_program(self.write(fault, data), machine,
                                                              OBSERVER)
+                self.assertEqual(self.failing(results), failing,
+                                 check_windows_module.report(results))
+
+    def test_a_programs_version_block_names_it_and_the_release(self):
+        for fault, version, failing in PROGRAM_VERSIONS:
+            with self.subTest(fault=fault):
+                resource = {(16, 1): pe_fixture.version_resource(version)} if version else None
+                program = self.write(os.path.join(fault, "kestrove-host.exe"),
+                                     pe_fixture.image(dll=False, exported=OBSERVER,
+                                                      resource=resource))
+                results = check_windows_module.check_program(program, "i386", OBSERVER, RELEASE)
                 self.assertEqual(self.failing(results), failing,
                                  check_windows_module.report(results))
 

@@ -1,17 +1,26 @@
 #include "tools/host/check_document.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/text_conversion.h"
 #include "sdk/document/document_file.h"
 #include "sdk/document/json_document.h"
+#include "tools/host/loaded_module.h"
+#include "tools/host/module_sandbox.h"
+#include "tools/host/observation.h"
+#include "tools/host/stand_in_runtime.h"
 
 namespace host {
 namespace {
 
 constexpr std::string_view kMarkerFailure = "JSON was not minified; does not start with //.";
+// The name the module looks for first beside itself (its language is EN in
+// the host, which has no string 720).
+constexpr char kDocumentBesideTheModule[] = "KestroveGameAPI.EN.json";
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -23,11 +32,12 @@ bool IsSourceForm(std::string_view bytes) {
     return bytes.substr(0, 2) != "//";
 }
 
-// What the check says of a document as the module would see it, or of the
-// source as JSON. Returns the exit status.
-int Report(std::string_view bytes, std::FILE* out) {
+// What the parser says of the document as the module would see it, or of the
+// source as JSON: the root's last member, the language, or null after the
+// module's message.
+std::unique_ptr<Edif::json::Value> Parse(std::string_view bytes, std::FILE* out) {
     char error[Edif::json::kErrorBufferSize] = {};
-    const std::unique_ptr<Edif::json::Value> root =
+    std::unique_ptr<Edif::json::Value> root =
         IsSourceForm(bytes) ? Edif::json::ParseJson(bytes.data(), bytes.size(), error)
                             : Edif::json::ParseDocument(bytes.data(), bytes.size(), error);
     if (root == nullptr) {
@@ -38,7 +48,7 @@ int Report(std::string_view bytes, std::FILE* out) {
                          "The first line must be // and digits only, ended by a line feed "
                          "without a carriage return.\n");
         }
-        return 1;
+        return nullptr;
     }
     // The module reads everything from the root's last member.
     const Edif::json::Value& language =
@@ -46,8 +56,61 @@ int Report(std::string_view bytes, std::FILE* out) {
     if (!root->is(Edif::json::Kind::Object) || !language.is(Edif::json::Kind::Object)) {
         std::fprintf(out,
                      "The JSON parser could not find a JSON object to use for current language.\n");
+        return nullptr;
+    }
+    return root;
+}
+
+// The error boxes the module shows when it starts with the document beside it:
+// the module's own checks of every entry (parameter and return types) and of
+// its members against the document. False with `error` when the module does
+// not load.
+bool ModuleBoxes(const std::string& modulePath, std::string_view bytes,
+                 std::vector<std::pair<std::string, std::string>>* boxes, std::string* error) {
+    try {
+        const ModuleSandbox sandbox(modulePath);
+        // The module's marker line; the source form has none (two slashes and a
+        // line feed pass the marker rule).
+        sandbox.WriteFile(kDocumentBesideTheModule,
+                          (IsSourceForm(bytes) ? "//\n" : "") + std::string(bytes));
+        ObservationLog::Clear();
+        StandInRuntime runtime;
+        std::unique_ptr<LoadedModule> module =
+            LoadedModule::Load(sandbox.modulePath(), runtime, error);
+        if (module == nullptr) {
+            return false;
+        }
+        module->Start();
+        module.reset();
+    } catch (const std::runtime_error& failure) {
+        *error = failure.what();
+        return false;
+    }
+    *boxes = ObservationLog::Boxes();
+    return true;
+}
+
+// Returns the exit status.
+int Report(std::string_view bytes, const platform::Outcome<std::string>& modulePath,
+           std::FILE* out) {
+    const std::unique_ptr<Edif::json::Value> root = Parse(bytes, out);
+    if (root == nullptr) {
         return 1;
     }
+    std::vector<std::pair<std::string, std::string>> boxes;
+    std::string error = modulePath.reason();
+    if (!modulePath || !ModuleBoxes(modulePath.value(), bytes, &boxes, &error)) {
+        std::fprintf(out, "The document parses, but the module's own checks could not run: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    for (const auto& [caption, text] : boxes) {
+        std::fprintf(out, "error box \"%s\": %s\n", caption.c_str(), text.c_str());
+    }
+    if (!boxes.empty()) {
+        return 1;
+    }
+    const Edif::json::Value& language = (*root)[root->size() - 1];
     std::fprintf(out, "ok: %s, %s, %s, %s\n",
                  Counted(language["Actions"].size(), "action", "actions").c_str(),
                  Counted(language["Conditions"].size(), "condition", "conditions").c_str(),
@@ -58,11 +121,14 @@ int Report(std::string_view bytes, std::FILE* out) {
 
 }  // namespace
 
-int CheckDocument(const std::string& path, std::FILE* out) {
+int CheckDocument(const std::string& path, const platform::Outcome<std::string>& modulePath,
+                  std::FILE* out) {
     std::string bytes;
-    const platform::Outcome<void> read = Edif::ReadDocumentFile(platform::Utf8ToWide(path), &bytes);
+    const WideString widePath = platform::Utf8ToWide(path);
+    const platform::Outcome<void> read = Edif::ReadDocumentFile(widePath, &bytes);
     if (!read && read.reason() == platform::kFileCannotBeOpened) {
-        std::fprintf(out, "JSON file for KestroveGameAPI not found on disk or in MFX resources\n");
+        std::fprintf(out, "cannot read %s: %s\n", path.c_str(),
+                     platform::WhyFileIsNotReadable(widePath).c_str());
         return 1;
     }
     if (!read) {
@@ -70,7 +136,7 @@ int CheckDocument(const std::string& path, std::FILE* out) {
         std::fprintf(out, "%s %s\n", path.c_str(), read.reason().c_str());
         return 1;
     }
-    const int status = Report(bytes, out);
+    const int status = Report(bytes, modulePath, out);
     if (IsSourceForm(bytes)) {
         std::fprintf(out,
                      "%s is the readable source form, without the marker line; the module reads "

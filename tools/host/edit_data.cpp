@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/file_failure.h"
+#include "platform/text_conversion.h"
+#include "platform/utf8_path.h"
+
 namespace host {
 namespace {
 
@@ -67,7 +71,9 @@ bool ReadEditDataFile(const std::filesystem::path& path, std::vector<std::uint8_
         return false;
     }
     if (!file.eof()) {
-        *error = "cannot read it";
+        const std::string why =
+            platform::WhyFileIsNotReadable(platform::Utf8ToWide(platform::PathUtf8(path)));
+        *error = "cannot read it" + (why.empty() ? std::string() : ": " + why);
         return false;
     }
     // A runtime takes the block's length from its header, so a file whose

@@ -22,9 +22,9 @@ int Fail(const std::string& message, std::FILE* out) {
     return 1;
 }
 
-// The module's own account of its build, or null from a module without one
-// (an older build, or a test's probe module).
-JsonValue BuildInfo(const platform::DynamicLibrary& library) {
+}  // namespace
+
+JsonValue ModuleBuildInfo(const platform::DynamicLibrary& library) {
     const auto buildInfo =
         reinterpret_cast<module_build::BuildInfoFn>(library.Symbol(module_build::kBuildInfoExport));
     if (buildInfo == nullptr) {
@@ -33,8 +33,6 @@ JsonValue BuildInfo(const platform::DynamicLibrary& library) {
     JsonValue info = JsonValue::parse(buildInfo(), nullptr, false);
     return info.is_discarded() ? JsonValue(nullptr) : info;
 }
-
-}  // namespace
 
 int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
     StandInRuntime runtime;
@@ -68,7 +66,7 @@ int ReportModuleInfo(const std::string& modulePath, std::FILE* out) {
     for (const WideString& dependency : module->dependencies()) {
         dependencies.push_back(platform::WideToUtf8(dependency));
     }
-    WriteLine(out, {{"build", BuildInfo(module->library())},
+    WriteLine(out, {{"build", ModuleBuildInfo(module->library())},
                     {"runObjectInfos", objectInfos},
                     {"infos", queries},
                     {"dependencies", dependencies}});

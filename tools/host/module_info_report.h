@@ -5,7 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dynamic_library.h"
+#include "tools/host/script_output.h"
+
 namespace host {
+
+// The module's own account of its build (KestroveBuildInfo), or null from a
+// module without one (an older build, or a test's probe module).
+JsonValue ModuleBuildInfo(const platform::DynamicLibrary& library);
 
 // Loads and starts the module and writes one JSON object: the module's build
 // (its version and the service's address it talks to), GetRunObjectInfos,

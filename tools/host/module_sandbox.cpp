@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace host {
 namespace {
 
@@ -26,36 +28,37 @@ fs::path NewDirectory() {
             return candidate;
         }
     }
-    throw std::runtime_error("cannot make a sandbox directory in " + base.string());
+    throw std::runtime_error("cannot make a sandbox directory in " + platform::PathUtf8(base));
 }
 
 }  // namespace
 
 ModuleSandbox::ModuleSandbox(const std::string& modulePath) {
     const fs::path directory = NewDirectory();
-    directory_ = directory.string();
+    directory_ = platform::PathUtf8(directory);
     const fs::path copy = directory / "KestroveGameAPI.mfx";
     std::error_code error;
-    fs::copy_file(modulePath, copy, error);
+    fs::copy_file(platform::Utf8Path(modulePath), copy, error);
     if (error) {
         fs::remove_all(directory, error);
-        throw std::runtime_error("cannot copy " + modulePath + " into the sandbox");
+        throw std::runtime_error("cannot copy " + modulePath +
+                                 " into the sandbox: " + error.message());
     }
-    modulePath_ = copy.string();
+    modulePath_ = platform::PathUtf8(copy);
 }
 
 ModuleSandbox::~ModuleSandbox() {
     std::error_code error;
-    fs::remove_all(directory_, error);
+    fs::remove_all(platform::Utf8Path(directory_), error);
 }
 
 void ModuleSandbox::WriteFile(const std::string& name, const std::string& bytes) const {
-    const fs::path path = fs::path(directory_) / name;
+    const fs::path path = platform::Utf8Path(directory_) / platform::Utf8Path(name);
     fs::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file) {
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error("cannot write " + platform::PathUtf8(path));
     }
 }
 

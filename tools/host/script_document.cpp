@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/file_failure.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/text_conversion.h"
+#include "platform/utf8_path.h"
 #include "sdk/application_path.h"
 #include "sdk/ascii_case.h"
 #include "sdk/document/document_file.h"
@@ -81,7 +83,8 @@ std::string LanguageCode() {
 bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLibrary& library,
                         ScriptDocument* document, std::string* error) {
     std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(modulePath, ignored).string();
+    const std::string absolute =
+        platform::PathUtf8(std::filesystem::absolute(platform::Utf8Path(modulePath), ignored));
     const WideString executable = platform::ExecutablePath();
     const std::optional<WideString> found =
         Edif::FindDocumentOnDisk(platform::Utf8ToWide(absolute), Edif::DirectoryPart(executable),
@@ -90,7 +93,9 @@ bool ReadModuleDocument(const std::string& modulePath, const platform::DynamicLi
     if (found) {
         document->source = platform::WideToUtf8(*found);
         if (const platform::Outcome<void> read = Edif::ReadDocumentFile(*found, &bytes); !read) {
-            *error = "the module's document " + document->source + " " + read.reason();
+            const std::string why = platform::WhyFileIsNotReadable(*found);
+            *error = "the module's document " + document->source + " " + read.reason() +
+                     (why.empty() ? "" : ": " + why);
             return false;
         }
     } else if (library.Resource("EDIF", 102, &bytes)) {

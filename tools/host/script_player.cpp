@@ -89,6 +89,13 @@ public:
     }
 
 private:
+    // A frame run by a statement: where its conditions begin in the runtime's
+    // list of generated ones, and the statement's line.
+    struct LastFrame {
+        std::size_t firstGenerated = 0;
+        int line = 0;  // 0 before the first frame
+    };
+
     static std::vector<std::string> Descriptions(const std::vector<ScriptEntry>& entries) {
         std::vector<std::string> names;
         for (const ScriptEntry& entry : entries) {
@@ -238,8 +245,7 @@ private:
             case Kind::Frame:
                 // Frames after an event destroyed the instance have no object to run.
                 for (int i = 0; i < statement.frames && object_ != nullptr; ++i) {
-                    module_->HandleFrame(object_);
-                    Flush();
+                    RunFrame(statement);
                 }
                 return true;
             case Kind::Wait:
@@ -272,6 +278,7 @@ private:
     bool Wait(const ScriptStatement& statement, std::string* error) {
         const auto& generated = runtime_.generated();
         const std::size_t start = generated.size();
+        const LastFrame frameBefore = lastFrame_;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(statement.timeoutMs);
         auto seen = [&] {
@@ -281,7 +288,8 @@ private:
         auto failure = [&](const std::string& how) {
             *error = AtLine(statement, "condition " + std::to_string(statement.number) +
                                            " was generated " + std::to_string(seen()) + " of " +
-                                           std::to_string(statement.count) + " times " + how);
+                                           std::to_string(statement.count) + " times " + how +
+                                           AlreadyGenerated(statement.number, start, frameBefore));
             return false;
         };
         while (seen() < statement.count) {
@@ -293,10 +301,40 @@ private:
                 return failure("within " + std::to_string(statement.timeoutMs) + " ms");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            module_->HandleFrame(object_);
-            Flush();
+            RunFrame(statement);
         }
         return true;
+    }
+
+    // One frame of `statement`, remembered as the last frame run, so that a
+    // wait after it can tell what that frame generated.
+    void RunFrame(const ScriptStatement& statement) {
+        lastFrame_ = {runtime_.generated().size(), statement.line};
+        module_->HandleFrame(object_);
+        Flush();
+    }
+
+    // A wait counts only what is generated after it begins, so that it always
+    // waits for an answer the script has not seen. One frame may deliver
+    // several answers, though, and a wait that ended in that frame leaves the
+    // others behind it: when the waited-for condition was among them, the
+    // failure says so, since the script then races with the answers.
+    std::string AlreadyGenerated(int condition, std::size_t waitStart,
+                                 const LastFrame& frame) const {
+        const auto& generated = runtime_.generated();
+        const auto before =
+            std::count(generated.begin() + static_cast<std::ptrdiff_t>(frame.firstGenerated),
+                       generated.begin() + static_cast<std::ptrdiff_t>(waitStart), condition);
+        if (frame.line == 0 || before == 0) {
+            return {};
+        }
+        return "; it had already fired " + Times(before) +
+               " in the same frame, before this wait (the last frame of line " +
+               std::to_string(frame.line) + "), and a wait counts only what comes after it begins";
+    }
+
+    static std::string Times(long count) {
+        return count == 1 ? "once" : std::to_string(count) + " times";
     }
 
     // Real time passes with frames at the runtime's pace. A frame that comes
@@ -310,8 +348,7 @@ private:
             std::this_thread::sleep_until(
                 start + std::chrono::nanoseconds(frame * 1'000'000'000LL / kFramesPerSecond));
             if (object_ != nullptr) {
-                module_->HandleFrame(object_);
-                Flush();
+                RunFrame(statement);
             }
         }
         std::this_thread::sleep_until(start + std::chrono::milliseconds(sleepMs));
@@ -331,6 +368,7 @@ private:
     int destroyedAt_ = 0;  // the line of the destroy that ended the last instance
     int evaluating_ = 0;   // conditions being evaluated, one inside another
     std::size_t generatedSeen_ = 0;
+    LastFrame lastFrame_;  // the last frame run
 };
 
 }  // namespace
