@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "extension/base_url.h"
 #include "extension/extension.h"
 #include "extension/service_address.h"
 #include "extension/transport.h"
@@ -35,13 +36,17 @@ std::string WireTarget(const std::string& signedTarget) {
 
 // A request that got no answer says why, and where it was sent, where the
 // game's author can see it; the condition still fires, with no body to read.
-// The address is the one tried, port and all, so that a wrong base URL shows;
-// one that cannot be parsed is named by the failure itself.
+// The address is the one tried, port and all, so that a wrong base URL shows,
+// with where it came from when that was not the base URL; one that cannot be
+// parsed is named by the failure itself.
 void TraceNoAnswer(RequestType type, const std::string& error,
-                   const std::string& baseUrl) noexcept {
+                   const RequestDestination& destination) noexcept {
     try {
-        const std::optional<ServiceAddress> address = ParseServiceAddress(baseUrl);
-        const std::string tried = address ? " at " + AddressUrl(*address) : std::string();
+        const std::optional<ServiceAddress> address = ParseServiceAddress(destination.url);
+        std::string tried = address ? " at " + AddressUrl(*address) : std::string();
+        if (address && !destination.source.empty()) {
+            tried += " (from " + destination.source + ")";
+        }
         Edif::DebugLog(Edif::kLogWarning, "KestroveGameAPI: the %s request got no answer: %s%s\n",
                        Edif::WideToUtf8(RequestTypeName(type)).c_str(),
                        error.empty() ? "no reason given" : error.c_str(), tried.c_str());
@@ -67,13 +72,14 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     // host, a time-out, running out of memory) still leaves an answer of the
     // request's type.
     auto response = std::make_unique<ApiResponse>(type);
-    std::string baseUrl;
+    RequestDestination destination;
     try {
-        baseUrl = Edif::WideToAnsi(config.baseUrl);
+        // Signed with the base URL wherever it goes.
+        destination = DestinationOf(Edif::WideToAnsi(config.baseUrl));
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        response->result =
-            OpenTransport(baseUrl, std::chrono::milliseconds(kExchangeDeadline), &exchanges)
-                ->Get(target);
+        response->result = OpenTransport(destination.url,
+                                         std::chrono::milliseconds(kExchangeDeadline), &exchanges)
+                               ->Get(target);
     } catch (const std::exception& error) {
         response->result = platform::Fail(error.what());
     } catch (...) {
@@ -81,7 +87,7 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     }
     // One stopped at destruction goes unsaid: the destruction says how many it stopped.
     if (!response->result.ok() && response->result.code() != platform::Failure::Code::Cancelled) {
-        TraceNoAnswer(type, response->result.reason(), baseUrl);
+        TraceNoAnswer(type, response->result.reason(), destination);
     }
     return response;
 }
