@@ -77,9 +77,9 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
         // Signed with the base URL wherever it goes.
         destination = DestinationOf(Edif::WideToAnsi(config.baseUrl));
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
-        response->result = OpenTransport(destination.url,
-                                         std::chrono::milliseconds(kExchangeDeadline), &exchanges)
-                               ->Get(target);
+        response->result =
+            OpenTransport(destination.url, std::chrono::milliseconds(kExchangeDeadline), &exchanges)
+                ->Get(target);
     } catch (const std::exception& error) {
         response->result = platform::Fail(error.what());
     } catch (...) {

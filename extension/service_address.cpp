@@ -110,8 +110,8 @@ platform::Outcome<ServiceAddress> ParseAddressFile(std::string_view contents,
     const std::string scheme = builtFor.secure ? "https://" : "http://";
     const std::string form = "one address such as " + scheme + "127.0.0.1:8080";
     // Only printable ASCII: no blank, control or second line.
-    const bool printable = std::all_of(contents.begin(), contents.end(),
-                                       [](char c) { return c > 0x20 && c < 0x7F; });
+    const bool printable =
+        std::all_of(contents.begin(), contents.end(), [](char c) { return c > 0x20 && c < 0x7F; });
     const std::optional<ServiceAddress> address =
         printable ? ParseServiceAddress(contents) : std::nullopt;
     if (!address || !PortWrittenOut(contents)) {

@@ -13,8 +13,8 @@
 namespace kestrove::devserver {
 
 struct ListeningChoice {
-    int port = -1;        // the port listened on, -1 when none could be had
-    int askedPort = 0;    // --port's, or the one tried
+    int port = -1;          // the port listened on, -1 when none could be had
+    int askedPort = 0;      // --port's, or the one tried
     bool fellBack = false;  // the one tried was taken, and a free one taken instead
 
     // The port of the address asked for, which clients are built and sign for:
