@@ -1,6 +1,7 @@
 // Signing and sending one request. What is sent is what is signed: the
 // transport does not encode the path again, so a plus sign that the
 // percent-encoder wrote for a blank reaches the service as a plus sign.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,13 @@ namespace {
 // The request target as it goes on the wire. Every byte is sent as signed,
 // except those that would break the request line: a blank, a control or a byte
 // above 0x7F, which can only come from a game ID typed into the property.
+bool EqualsIgnoringCase(std::string_view text, std::string_view lowercase) {
+    return text.size() == lowercase.size() &&
+           std::equal(text.begin(), text.end(), lowercase.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+           });
+}
+
 std::string WireTarget(const std::string& signedTarget) {
     std::string wire;
     wire.reserve(signedTarget.size());
@@ -54,6 +62,30 @@ void TraceNoAnswer(RequestType type, const std::string& error,
     }
 }
 
+// A port of the local service that speaks TLS answers a plain request with a
+// refusal that says so in a header; the refusal is delivered as any answer,
+// and the game's author is told what it means.
+void TraceOtherScheme(RequestType type, const HttpReply& reply,
+                      const RequestDestination& destination) noexcept {
+    try {
+        const std::optional<ServiceAddress> address = ParseServiceAddress(destination.url);
+        const bool saysTls =
+            std::any_of(reply.headers.begin(), reply.headers.end(),
+                        [](const std::pair<std::string, std::string>& field) {
+                            return EqualsIgnoringCase(field.first, "x-kestrove-scheme") &&
+                                   EqualsIgnoringCase(field.second, "https");
+                        });
+        if (!address || address->secure || !saysTls) {
+            return;
+        }
+        Edif::DebugLog(
+            Edif::kLogWarning, "KestroveGameAPI: the %s request was refused: %s (HTTP %d) at %s\n",
+            Edif::WideToUtf8(RequestTypeName(type)).c_str(), OtherSchemeWords(*address).c_str(),
+            reply.status, AddressUrl(*address).c_str());
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 WideString Extension::SignRequest(const WideString& pathAndQuery,
@@ -86,7 +118,9 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
         response->result = platform::Failure{};
     }
     // One stopped at destruction goes unsaid: the destruction says how many it stopped.
-    if (!response->result.ok() && response->result.code() != platform::Failure::Code::Cancelled) {
+    if (response->result.ok()) {
+        TraceOtherScheme(type, response->result.value(), destination);
+    } else if (response->result.code() != platform::Failure::Code::Cancelled) {
         TraceNoAnswer(type, response->result.reason(), destination);
     }
     return response;

@@ -126,3 +126,11 @@ platform::Outcome<ServiceAddress> ParseAddressFile(std::string_view contents,
     }
     return *address;
 }
+
+std::string OtherSchemeWords(const ServiceAddress& tried) {
+    ServiceAddress answered = tried;
+    answered.secure = !tried.secure;
+    return "the service at " + AddressUrl(answered) + " answered in " +
+           (tried.secure ? "plain HTTP" : "TLS") + ": is the module built for " +
+           (tried.secure ? "https://" : "http://") + "?";
+}

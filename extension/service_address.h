@@ -32,3 +32,9 @@ inline constexpr std::size_t kAddressFileBudget = 64;
 // another program's, so anything else is refused, saying why.
 platform::Outcome<ServiceAddress> ParseAddressFile(std::string_view contents,
                                                    const ServiceAddress& builtFor);
+
+// Why a server at `tried` that speaks the other scheme gave no answer, in the
+// words of trace lines: "the service at http://HOST:PORT answered in plain
+// HTTP: is the module built for https://?" for an https:// address, and the
+// reverse for an http:// one.
+std::string OtherSchemeWords(const ServiceAddress& tried);

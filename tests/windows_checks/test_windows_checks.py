@@ -80,6 +80,8 @@ MODULES = (
      {"version"}),
     ("a version block naming another file", module_image(
         version=version_with(OriginalFilename="Other.mfx")), {"version"}),
+    ("an import of the shell, which finds this user's folders",
+     module_image(libraries=("kernel32.dll", "shell32.dll")), {"reads nothing"}),
 )
 
 
@@ -141,6 +143,12 @@ class ModuleChecks(Folder):
                 results = check_windows_module.check(self.write(fault, data), document, RELEASE)
                 self.assertEqual(self.failing(results), failing,
                                  check_windows_module.report(results))
+
+    def test_a_local_module_may_import_the_shell(self):
+        results = check_windows_module.check(
+            self.write("local", module_image(libraries=("kernel32.dll", "shell32.dll"))),
+            self.write("KestroveGameAPI.json", DOCUMENT), RELEASE, local=True)
+        self.assertEqual(self.failing(results), set(), check_windows_module.report(results))
 
     def test_an_unreadable_document_fails_the_document_check(self):
         results = check_windows_module.check(self.write("module", GOOD_MODULE),
