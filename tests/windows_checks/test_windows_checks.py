@@ -306,8 +306,11 @@ class DevkitChecks(PackedFiles):
             ("a start script with LF line ends", replaced(cmd, b"\r\n", b"\n"), True),
             ("a start script with one LF line end", replaced(cmd, b"setlocal\r\n",
                                                               b"setlocal\n"), True),
-            ("a start script for another port", replaced(cmd, b"--port 8080", b"--port 8081"),
-             True),
+            ("a start script that names a port", replaced(
+                cmd, b"--seed seed-demo.json", b"--seed seed-demo.json --port 8080"), True),
+            ("a start script that passes nothing on", replaced(cmd, b" %*", b""), True),
+            ("a start script that waits for no address", replaced(
+                cmd, b'--address-file "%address%"', b""), True),
             ("a start script without the seed", replaced(cmd, b"--seed seed-demo.json", b""),
              True),
             ("a start script that opens no dashboard", replaced(cmd, b"/_dev/", b"/"), True),
