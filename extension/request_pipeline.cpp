@@ -12,6 +12,7 @@
 #include "extension/transport.h"
 #include "md5/md5.h"
 #include "platform/unicode.h"
+#include "sdk/ascii_case.h"
 #include "sdk/diagnostics.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 // The request target as it goes on the wire. Every byte is sent as signed,
 // except those that would break the request line: a blank, a control or a byte
 // above 0x7F, which can only come from a game ID typed into the property.
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowercase) {
-    return text.size() == lowercase.size() &&
-           std::equal(text.begin(), text.end(), lowercase.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-           });
-}
-
 std::string WireTarget(const std::string& signedTarget) {
     std::string wire;
     wire.reserve(signedTarget.size());
@@ -72,8 +66,8 @@ void TraceOtherScheme(RequestType type, const HttpReply& reply,
         const bool saysTls =
             std::any_of(reply.headers.begin(), reply.headers.end(),
                         [](const std::pair<std::string, std::string>& field) {
-                            return EqualsIgnoringCase(field.first, "x-kestrove-scheme") &&
-                                   EqualsIgnoringCase(field.second, "https");
+                            return Edif::EqualsIgnoringCase(field.first, "X-Kestrove-Scheme") &&
+                                   Edif::EqualsIgnoringCase(field.second, "https");
                         });
         if (!address || address->secure || !saysTls) {
             return;

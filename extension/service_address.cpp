@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "sdk/ascii_case.h"
+
 namespace {
 
 // Four decimal numbers of at most 255, without leading zeros (which some
@@ -28,10 +30,7 @@ bool IsLoopbackIpv4(std::string_view host) {
 }
 
 bool IsLoopbackHost(std::string_view host) {
-    std::string lowercase(host);
-    std::transform(lowercase.begin(), lowercase.end(), lowercase.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return lowercase == "localhost" || lowercase == "::1" || IsLoopbackIpv4(host);
+    return Edif::EqualsIgnoringCase(host, "localhost") || host == "::1" || IsLoopbackIpv4(host);
 }
 
 // Whether the URL, parsed as a service address already, writes its port out

@@ -3,15 +3,13 @@
 // for, the service started without --port takes a free one and writes where,
 // and kestrove-host plays the demo through the module against it, every answer
 // a success. The release module holds none of the code that reads where.
-//
-// Every program this suite starts has a state folder of its own
-// (XDG_STATE_HOME), never the user's: the end-to-end module reads it.
+// Each test has a state folder of its own (XDG_STATE_HOME).
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/devserver_process.h"
@@ -22,19 +20,6 @@ namespace e2e {
 namespace {
 
 using test_support::ReadFile;
-
-// For the whole program, before its first test.
-class PrivateStateForEveryTest : public testing::Environment {
-public:
-    void SetUp() override { state = std::make_unique<test_support::PrivateUserState>(); }
-    void TearDown() override { state.reset(); }
-
-private:
-    std::unique_ptr<test_support::PrivateUserState> state;
-};
-
-const testing::Environment* const privateState =
-    testing::AddGlobalTestEnvironment(new PrivateStateForEveryTest);
 
 const std::string kTestPort = std::to_string(KESTROVE_TEST_PORT);
 
