@@ -446,16 +446,22 @@ Outcome<HttpReply> RequestAndReply(AsyncRequest& call, HANDLE stop) {
     return reply;
 }
 
-// How long a look at a server whose handshake failed may take, to connect and
-// again to read its answer.
-constexpr DWORD kPlainAnswerWaitMs = 1000;
+// The longest a look at a server whose handshake failed may take in all, so
+// that it adds little to an exchange that its object's end would stop.
+constexpr ULONGLONG kPlainAnswerLookMs = 2000;
 
-// Whether `socket` becomes writable (`write`) or readable within the look's wait.
-bool SocketReady(SOCKET socket, bool write) {
+// Whether `socket` becomes writable (`write`) or readable before `deadline`
+// (of GetTickCount64).
+bool SocketReady(SOCKET socket, bool write, ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) {
+        return false;
+    }
     fd_set set;
     FD_ZERO(&set);
     FD_SET(socket, &set);
-    timeval wait{0, static_cast<long>(kPlainAnswerWaitMs * 1000)};
+    timeval wait{static_cast<long>((deadline - now) / 1000),
+                 static_cast<long>((deadline - now) % 1000 * 1000)};
     return select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &wait) == 1;
 }
 
@@ -465,6 +471,7 @@ bool SocketReady(SOCKET socket, bool write) {
 // what the server sent when a handshake fails, so a connection of its own asks
 // again.
 bool AnswersInPlainHttp(const std::string& host, int port) {
+    const ULONGLONG deadline = GetTickCount64() + kPlainAnswerLookMs;
     WSADATA version;
     if (WSAStartup(MAKEWORD(2, 2), &version) != 0) {
         return false;
@@ -493,10 +500,10 @@ bool AnswersInPlainHttp(const std::string& host, int port) {
         if (ioctlsocket(socket, FIONBIO, &nonBlocking) == 0 &&
             (connect(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0 ||
              WSAGetLastError() == WSAEWOULDBLOCK) &&
-            SocketReady(socket, true) &&
+            SocketReady(socket, true, deadline) &&
             send(socket, kHandshake, sizeof kHandshake - 1, 0) ==
                 static_cast<int>(sizeof kHandshake - 1)) {
-            while (got < 5 && SocketReady(socket, false)) {
+            while (got < 5 && SocketReady(socket, false, deadline)) {
                 const int piece = recv(socket, answer + got, 5 - got, 0);
                 if (piece <= 0) {
                     break;
