@@ -1,7 +1,8 @@
 """What only Windows code does, each case compared with what the native build gives for it:
 the credentials file, the file actions, an error box, the trace lines of a call, the
 definition document on disk and in the module's resource, scripts refused for a number past
-the end of the document; and the language the test player takes from a game's string 720."""
+the end of the document, a local module following its service's address file (in the known
+folder LocalAppData); and the language the test player takes from a game's string 720."""
 
 import ast
 import json
