@@ -7,6 +7,9 @@ WideString& StoredBaseUrl() {
     return url;
 }
 
+// Set while the module loads, before any thread exists, and only read later.
+DestinationLookup installedLookup = nullptr;
+
 }  // namespace
 
 void SetServiceBaseUrl(WideStringView url) {
@@ -15,4 +18,13 @@ void SetServiceBaseUrl(WideStringView url) {
 
 const WideString& ServiceBaseUrl() {
     return StoredBaseUrl();
+}
+
+void SetDestinationLookup(DestinationLookup lookup) {
+    installedLookup = lookup;
+}
+
+RequestDestination DestinationOf(const std::string& baseUrl) {
+    return installedLookup != nullptr ? installedLookup(baseUrl)
+                                      : RequestDestination{baseUrl, std::string()};
 }

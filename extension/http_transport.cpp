@@ -1,6 +1,7 @@
 #include "extension/http_transport.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -50,19 +51,34 @@ std::string ErrorWords(httplib::Error error) {
 }
 
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+// OpenSSL shows each record's header as it reads it, before it refuses one: a
+// server on a port of plain HTTP answers the handshake with "HTTP/1.1 400 ...",
+// which no TLS record begins with.
+void NotePlainAnswer(int written, int, int contentType, const void* bytes, std::size_t length, SSL*,
+                     void* plainAnswer) {
+    if (written == 0 && contentType == SSL3_RT_HEADER && length >= 5 &&
+        std::memcmp(bytes, "HTTP/", 5) == 0) {
+        *static_cast<bool*>(plainAnswer) = true;
+    }
+}
+
 // Verification is the library's default and stays on in every build; the
 // certificate must chain to the system's trusted roots (OpenSSL's default
 // paths, which honour SSL_CERT_FILE and SSL_CERT_DIR). OpenSSL checks the host
 // name as well while it verifies the chain, by the rules of RFC 6125; the
 // library's own check, which also runs, would accept the common name of a
 // certificate whose subjectAltName names only other hosts.
-std::unique_ptr<httplib::SSLClient> TlsClient(const ServiceAddress& address) {
+//
+// `plainAnswer` is set when the server answered the handshake in plain HTTP.
+std::unique_ptr<httplib::SSLClient> TlsClient(const ServiceAddress& address, bool* plainAnswer) {
     auto client = std::make_unique<httplib::SSLClient>(address.host, address.port);
     client->enable_server_certificate_verification(true);
     SSL_CTX* context = client->ssl_context();
     if (context == nullptr) {
         return client;  // not valid; refused below
     }
+    SSL_CTX_set_msg_callback(context, NotePlainAnswer);
+    SSL_CTX_set_msg_callback_arg(context, plainAnswer);
     X509_VERIFY_PARAM* verify = SSL_CTX_get0_param(context);
     if (X509_VERIFY_PARAM_set1_ip_asc(verify, address.host.c_str()) != 1 &&
         X509_VERIFY_PARAM_set1_host(verify, address.host.c_str(), address.host.size()) != 1) {
@@ -93,7 +109,7 @@ public:
             }
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
             if (address && address->secure) {
-                tlsClient = TlsClient(*address).release();
+                tlsClient = TlsClient(*address, &plainAnswer).release();
                 client.reset(tlsClient);
             }
 #endif
@@ -163,6 +179,9 @@ private:
         if (tlsClient != nullptr && error == httplib::Error::SSLServerVerification) {
             words += ": " + VerificationWords(*tlsClient, address->host);
         }
+        if (tlsClient != nullptr && plainAnswer) {
+            words = OtherSchemeWords(*address) + " (" + httplib::to_string(error) + ")";
+        }
 #endif
         return platform::Fail(std::move(words));
     }
@@ -175,6 +194,7 @@ private:
     std::unique_ptr<httplib::ClientImpl> client;
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     httplib::SSLClient* tlsClient = nullptr;  // the same client, when it speaks TLS
+    bool plainAnswer = false;                 // its handshake was answered in plain HTTP
 #endif
     std::string unusable;
 };

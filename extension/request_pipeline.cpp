@@ -1,15 +1,18 @@
 // Signing and sending one request. What is sent is what is signed: the
 // transport does not encode the path again, so a plus sign that the
 // percent-encoder wrote for a blank reaches the service as a plus sign.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "extension/base_url.h"
 #include "extension/extension.h"
 #include "extension/service_address.h"
 #include "extension/transport.h"
 #include "md5/md5.h"
 #include "platform/unicode.h"
+#include "sdk/ascii_case.h"
 #include "sdk/diagnostics.h"
 
 namespace {
@@ -35,16 +38,44 @@ std::string WireTarget(const std::string& signedTarget) {
 
 // A request that got no answer says why, and where it was sent, where the
 // game's author can see it; the condition still fires, with no body to read.
-// The address is the one tried, port and all, so that a wrong base URL shows;
-// one that cannot be parsed is named by the failure itself.
+// The address is the one tried, port and all, so that a wrong base URL shows,
+// with where it came from when that was not the base URL; one that cannot be
+// parsed is named by the failure itself.
 void TraceNoAnswer(RequestType type, const std::string& error,
-                   const std::string& baseUrl) noexcept {
+                   const RequestDestination& destination) noexcept {
     try {
-        const std::optional<ServiceAddress> address = ParseServiceAddress(baseUrl);
-        const std::string tried = address ? " at " + AddressUrl(*address) : std::string();
+        const std::optional<ServiceAddress> address = ParseServiceAddress(destination.url);
+        std::string tried = address ? " at " + AddressUrl(*address) : std::string();
+        if (address && !destination.source.empty()) {
+            tried += " (from " + destination.source + ")";
+        }
         Edif::DebugLog(Edif::kLogWarning, "KestroveGameAPI: the %s request got no answer: %s%s\n",
                        Edif::WideToUtf8(RequestTypeName(type)).c_str(),
                        error.empty() ? "no reason given" : error.c_str(), tried.c_str());
+    } catch (...) {
+    }
+}
+
+// A port of the local service that speaks TLS answers a plain request with a
+// refusal that says so in a header; the refusal is delivered as any answer,
+// and the game's author is told what it means.
+void TraceOtherScheme(RequestType type, const HttpReply& reply,
+                      const RequestDestination& destination) noexcept {
+    try {
+        const std::optional<ServiceAddress> address = ParseServiceAddress(destination.url);
+        const bool saysTls =
+            std::any_of(reply.headers.begin(), reply.headers.end(),
+                        [](const std::pair<std::string, std::string>& field) {
+                            return Edif::EqualsIgnoringCase(field.first, "X-Kestrove-Scheme") &&
+                                   Edif::EqualsIgnoringCase(field.second, "https");
+                        });
+        if (!address || address->secure || !saysTls) {
+            return;
+        }
+        Edif::DebugLog(
+            Edif::kLogWarning, "KestroveGameAPI: the %s request was refused: %s (HTTP %d) at %s\n",
+            Edif::WideToUtf8(RequestTypeName(type)).c_str(), OtherSchemeWords(*address).c_str(),
+            reply.status, AddressUrl(*address).c_str());
     } catch (...) {
     }
 }
@@ -67,12 +98,13 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
     // host, a time-out, running out of memory) still leaves an answer of the
     // request's type.
     auto response = std::make_unique<ApiResponse>(type);
-    std::string baseUrl;
+    RequestDestination destination;
     try {
-        baseUrl = Edif::WideToAnsi(config.baseUrl);
+        // Signed with the base URL wherever it goes.
+        destination = DestinationOf(Edif::WideToAnsi(config.baseUrl));
         const std::string target = WireTarget(Edif::WideToAnsi(SignRequest(pathAndQuery, config)));
         response->result =
-            OpenTransport(baseUrl, std::chrono::milliseconds(kExchangeDeadline), &exchanges)
+            OpenTransport(destination.url, std::chrono::milliseconds(kExchangeDeadline), &exchanges)
                 ->Get(target);
     } catch (const std::exception& error) {
         response->result = platform::Fail(error.what());
@@ -80,8 +112,10 @@ std::unique_ptr<ApiResponse> Extension::SendRequest(const WideString& pathAndQue
         response->result = platform::Failure{};
     }
     // One stopped at destruction goes unsaid: the destruction says how many it stopped.
-    if (!response->result.ok() && response->result.code() != platform::Failure::Code::Cancelled) {
-        TraceNoAnswer(type, response->result.reason(), baseUrl);
+    if (response->result.ok()) {
+        TraceOtherScheme(type, response->result.value(), destination);
+    } else if (response->result.code() != platform::Failure::Code::Cancelled) {
+        TraceNoAnswer(type, response->result.reason(), destination);
     }
     return response;
 }

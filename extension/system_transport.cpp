@@ -30,6 +30,7 @@ public:
             request.connectTimeout = kConnectTimeout;
             request.sendTimeout = kReadWriteTimeout;
             request.receiveTimeout = kReadWriteTimeout;
+            request.plainAnswerWords = OtherSchemeWords(*address);
             // The watch ends the exchange at its deadline, or when its group
             // is stopped, as it does the HTTP library's.
             platform::SystemHttpStop stop;

@@ -23,6 +23,10 @@ struct SystemHttpRequest {
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds sendTimeout{0};
     std::chrono::milliseconds receiveTimeout{0};
+    // What the failure says when an https server answers the handshake in
+    // plain HTTP, as a port of plain HTTP does; the system's error follows in
+    // parentheses. Unset, such a failure is told as any other.
+    std::string plainAnswerWords;
 };
 
 // Ends an exchange of the system's client from any thread: the exchange fails

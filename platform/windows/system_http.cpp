@@ -11,11 +11,13 @@
 // winsock2.h must come before windows.h, which would bring the old winsock.h
 // (a block of its own, so that sorting keeps the order).
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -444,6 +446,98 @@ Outcome<HttpReply> RequestAndReply(AsyncRequest& call, HANDLE stop) {
     return reply;
 }
 
+// The longest a look at a server whose handshake failed may take in all, so
+// that it adds little to an exchange that its object's end would stop.
+constexpr ULONGLONG kPlainAnswerLookMs = 2000;
+
+// Whether `socket` becomes writable (`write`) or readable before `deadline`
+// (of GetTickCount64).
+bool SocketReady(SOCKET socket, bool write, ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) {
+        return false;
+    }
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket, &set);
+    timeval wait{static_cast<long>((deadline - now) / 1000),
+                 static_cast<long>((deadline - now) % 1000 * 1000)};
+    return select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &wait) == 1;
+}
+
+// Whether the server at `host`:`port` answers the first bytes of a TLS
+// handshake in plain HTTP, as the local service's port of plain HTTP does at
+// once (and any HTTP server to a line it cannot read). WinHTTP keeps to itself
+// what the server sent when a handshake fails, so a connection of its own asks
+// again.
+bool AnswersInPlainHttp(const std::string& host, int port) {
+    const ULONGLONG deadline = GetTickCount64() + kPlainAnswerLookMs;
+    WSADATA version;
+    if (WSAStartup(MAKEWORD(2, 2), &version) != 0) {
+        return false;
+    }
+    const std::unique_ptr<WSADATA, void (*)(WSADATA*)> cleanup(&version,
+                                                               [](WSADATA*) { WSACleanup(); });
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+        return false;
+    }
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> release(
+        found, [](addrinfo* list) { freeaddrinfo(list); });
+    // A handshake record's header, then an end of line for a server that reads lines.
+    static const char kHandshake[] = "\x16\x03\x01\x00\x00\r\n\r\n";
+    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+        const SOCKET socket = ::socket(address->ai_family, address->ai_socktype, 0);
+        if (socket == INVALID_SOCKET) {
+            continue;
+        }
+        u_long nonBlocking = 1;
+        char answer[5] = {};
+        int got = 0;
+        if (ioctlsocket(socket, FIONBIO, &nonBlocking) == 0 &&
+            (connect(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0 ||
+             WSAGetLastError() == WSAEWOULDBLOCK) &&
+            SocketReady(socket, true, deadline) &&
+            send(socket, kHandshake, sizeof kHandshake - 1, 0) ==
+                static_cast<int>(sizeof kHandshake - 1)) {
+            while (got < 5 && SocketReady(socket, false, deadline)) {
+                const int piece = recv(socket, answer + got, 5 - got, 0);
+                if (piece <= 0) {
+                    break;
+                }
+                got += piece;
+            }
+        }
+        closesocket(socket);
+        if (got > 0) {
+            return got == 5 && std::memcmp(answer, "HTTP/", 5) == 0;
+        }
+    }
+    return false;
+}
+
+// A handshake that failed without a word about the certificate may have met
+// a port of plain HTTP: the request's own words say so then.
+Outcome<HttpReply> TellPlainAnswer(Outcome<HttpReply> result, const SystemHttpRequest& request,
+                                   Exchange& state) {
+    DWORD error = 0;
+    DWORD secureFailure = 0;
+    {
+        std::lock_guard lock(state.mutex);
+        error = state.error;
+        secureFailure = state.secureFailure;
+    }
+    if (result || !request.secure || request.plainAnswerWords.empty() ||
+        (error != ERROR_WINHTTP_SECURE_CHANNEL_ERROR && error != ERROR_WINHTTP_SECURE_FAILURE) ||
+        secureFailure != 0 || !AnswersInPlainHttp(request.host, request.port)) {
+        return result;
+    }
+    return Fail(request.plainAnswerWords + " (WinHTTP error " + std::to_string(error) + ")");
+}
+
 Outcome<HttpReply> RunExchange(const SystemHttpRequest& request, HANDLE stop) {
     // No proxy, as the HTTP library has none; the system's proxy settings
     // would be configuration read from the registry.
@@ -462,7 +556,7 @@ Outcome<HttpReply> RunExchange(const SystemHttpRequest& request, HANDLE stop) {
     if (!call.Usable()) {
         return CallFailure(call.OpenError());
     }
-    return RequestAndReply(call, stop);
+    return TellPlainAnswer(RequestAndReply(call, stop), request, call.State());
 }
 
 }  // namespace

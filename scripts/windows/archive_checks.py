@@ -84,15 +84,31 @@ def windows_text_problems(name, data):
     return []
 
 
+# The port kestrove-devserver tries when it is given none.
+SERVICE_DEFAULT_PORT = "8080"
+
+
 def start_script_problems(script, base_url):
-    """The start script runs the kit's service on the module's port with the demo's seed,
-    and opens the dashboard."""
+    """The start script runs the kit's service with the demo's seed on the port it tries by
+    default (the kit's module's, which the module follows when the service leaves it for a
+    free one), passes its own arguments on, and opens the dashboard where the service says
+    it listens."""
     port = re.search(r":([0-9]+)$", base_url)
-    wanted = ("kestrove-devserver.exe --port %s " % (port.group(1) if port else "80"),
-              "--seed seed-demo.json", 'start "" %s/_dev/' % base_url)
+    problems = []
+    if (port.group(1) if port else "80") != SERVICE_DEFAULT_PORT:
+        problems.append("the kit's module talks to %s, but its service listens on port %s" %
+                        (base_url, SERVICE_DEFAULT_PORT))
     text = script.decode("latin-1")
-    return ["start-local-service.cmd does not say: " + part for part in wanted
-            if part not in text]
+    command = next((line for line in text.splitlines()
+                    if line.startswith("kestrove-devserver.exe ")), "")
+    wanted = ("--seed seed-demo.json", "--address-file", "%*")
+    problems += ["start-local-service.cmd does not run kestrove-devserver.exe with " + part
+                 for part in wanted if part not in command]
+    if "--port" in command or "--try-port" in command:
+        problems.append("start-local-service.cmd names a port, which --port given to it meets")
+    if "/_dev/" not in text:
+        problems.append("start-local-service.cmd does not open the dashboard")
+    return problems
 
 
 def devkit_layout_problems(archive_path, sources):

@@ -58,11 +58,11 @@ class Build:
         return os.path.join(self.work, name)
 
 
-def record_module(results, label, module_path, build, base_url, document=None):
+def record_module(results, label, module_path, build, base_url, document=None, local=False):
     """The checks of a module; its document is the release's unless DOCUMENT names
     another (a local build's names it so in the editor)."""
     checks = check_windows_module.check(module_path, document or build.document, build.version,
-                                        base_url)
+                                        base_url, local)
     results.record(all(passed for passed, _, _ in checks),
                    "%s: %d checks" % (label, sum(1 for passed, _, _ in checks if passed)),
                    check_windows_module.report(checks))
@@ -152,7 +152,7 @@ def devkit(build, results):
     if packed is not None:
         record_module(results, "the kit's module, for %s" % build.devkit_url,
                       unpacked_entry(build, "kit-KestroveGameAPI.mfx", packed), build,
-                      build.devkit_url, build.devkit_document)
+                      build.devkit_url, build.devkit_document, local=True)
     for name, machine in archive_checks.KIT_PROGRAMS.items():
         packed = archive_checks.read_entry(build.devkit, name)
         if packed is None:

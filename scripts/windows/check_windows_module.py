@@ -2,6 +2,7 @@
 """Checks a built KestroveGameAPI.mfx as the Fusion runtime and Windows will see it.
 
   check_windows_module.py MODULE --document SHIPPED_JSON [--version X.Y.Z] [--base-url URL]
+                          [--local]
 
 One line per check ("ok: ..." or "FAIL: ..."); exit status 1 when any fails.
 A module that passes here loads on a bare Windows: it is a 32-bit DLL, needs
@@ -37,6 +38,11 @@ SYSTEM_LIBRARIES = {
     "ucrtbase.dll", "version.dll", "winmm.dll", "rpcrt4.dll", "comctl32.dll", "comdlg32.dll",
     "winhttp.dll",  # the system's HTTP client, which carries https:// on Windows
 }
+
+# What finds this user's folders (the known folder LocalAppData), where a local build reads
+# where its local service listens. The release module reads no setting of the machine it runs
+# on, so it imports none of it.
+USER_FOLDER_LIBRARIES = {"shell32.dll"}
 
 MODULE_NAME = "KestroveGameAPI.mfx"
 DOCUMENT_TYPE = "EDIF"
@@ -137,6 +143,14 @@ def check_imports(image):
             "libraries Windows does not ship: " + ", ".join(foreign))
 
 
+def check_reads_nothing(image):
+    found = [name for name in imported_libraries(image)
+             if name.lower() in USER_FOLDER_LIBRARIES]
+    return (not found, "reads nothing",
+            "imports nothing that finds this user's folders" if not found else
+            "imports %s, which finds this user's folders" % ", ".join(found))
+
+
 def check_exports(image, wanted=EXPORTS):
     """Exactly the WANTED names, each once and by its plain name."""
     names = exported_names(image)
@@ -219,13 +233,16 @@ def opened(path):
         return None, (False, "image", "%s: %s" % (path, problem))
 
 
-def check(module_path, document_path, release=None, base_url=None):
-    """Every check of the module, in order; the address one when BASE_URL is given."""
+def check(module_path, document_path, release=None, base_url=None, local=False):
+    """Every check of the module, in order; the address one when BASE_URL is given. A LOCAL
+    module, built for a local service, may read where that service listens."""
     image, unreadable = opened(module_path)
     if image is None:
         return [unreadable]
     checks = [check_image(image), check_imports(image), check_exports(image),
               check_document(image, document_path), check_version(image, release)]
+    if not local:
+        checks.append(check_reads_nothing(image))
     if base_url is not None:
         checks.append(check_address(image, base_url))
     return checks
@@ -257,8 +274,11 @@ def main(arguments):
     parser.add_argument("--document", required=True, help="the shipped definition document")
     parser.add_argument("--version", help="the release the version block must name")
     parser.add_argument("--base-url", help="the address the version block must name")
+    parser.add_argument("--local", action="store_true",
+                        help="a module built for a local service, which may read its address")
     options = parser.parse_args(arguments)
-    results = check(options.module, options.document, options.version, options.base_url)
+    results = check(options.module, options.document, options.version, options.base_url,
+                    options.local)
     print(report(results), end="")
     return 0 if all(passed for passed, _, _ in results) else 1
 

@@ -1,16 +1,20 @@
 """What only Windows code does, each case compared with what the native build gives for it:
 the credentials file, the file actions, an error box, the trace lines of a call, the
 definition document on disk and in the module's resource, scripts refused for a number past
-the end of the document; and the language the test player takes from a game's string 720."""
+the end of the document, a local module following its service's address file (in the known
+folder LocalAppData); and the language the test player takes from a game's string 720."""
 
 import ast
 import json
 import os
 import re
 import shutil
+import socket
 import subprocess
+import urllib.request
 from dataclasses import dataclass
 
+from local_service import LocalService
 from programs import ROOT, run_native, run_windows, windows_path
 from work_files import append, differences, differing_files, read_text
 
@@ -290,9 +294,69 @@ def numbers_past_the_end(suite):
                 (kind, counts[name], counts[name]), case)
 
 
+def windows_local_app_data(suite):
+    """The Unix path of the known folder LocalAppData of the suite's Wine prefix."""
+    shown = suite.in_work("local-app-data")
+    run_windows("cmd", shown, ["/c", "echo", "%LOCALAPPDATA%"], cwd=suite.work)
+    unix = suite.in_work("local-app-data.unix")
+    run_windows("winepath", unix, ["-u", read_text(shown).strip()], cwd=suite.work)
+    return read_text(unix).strip()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def local_service_followed(suite):
+    """A local build follows its local service to where this user's address file says it
+    listens: natively the file is in XDG_STATE_HOME's kestrove/, on Windows in the known folder
+    LocalAppData's Kestrove\\. A second service on a port of its own, signing as modules built
+    for the test port do, must get the request of each build; the suite's service on the
+    test port would answer the same."""
+    name = "local-service-127.0.0.1-%s.txt" % suite.port
+    game = suite.wine_file("followed-service.game")
+    case = suite.in_work("followed")
+    moved = LocalService([suite.native_devserver],
+                         os.path.join(ROOT, "tools", "devserver", "seed-demo.json"), free_port(),
+                         suite.in_work("moved-devserver.log"))
+    moved.start("http://127.0.0.1:%s" % suite.port)
+    files = []
+    try:
+        for build, folder in (("native", os.path.join(os.environ["XDG_STATE_HOME"], "kestrove")),
+                              ("windows", os.path.join(windows_local_app_data(suite),
+                                                       "Kestrove"))):
+            os.makedirs(folder, exist_ok=True)
+            files.append(os.path.join(folder, name))
+            with open(files[-1], "w", encoding="ascii") as address:
+                address.write("http://127.0.0.1:%d\n" % moved.port)
+            if build == "native":
+                status = run_native(suite.native_host, case + ".native",
+                                    ["--module", suite.native_module, game], cwd=suite.work)
+            else:
+                status = run_windows(suite.host_exe, case + ".windows",
+                                     ["--module", windows_path(suite.module), windows_path(game)],
+                                     cwd=suite.work)
+            append("%s.%s" % (case, build), "exit status %d\n" % status)
+        # It signs for the test port's address, which its own requests would name.
+        with urllib.request.urlopen("http://127.0.0.1:%d/_dev/requests" % moved.port,
+                                    timeout=30) as answer:
+            requests = len(json.loads(answer.read())["requests"])
+        if requests != 2:
+            append(case + ".windows", "the moved service got %d requests of 2\n" % requests)
+    finally:
+        for path in files:
+            os.remove(path)
+        moved.stop()
+    compare(suite, "a local module follows its service's address file (Windows: in "
+            "LocalAppData\\Kestrove)", case)
+
+
 def run_all(suite):
     for case in PLAYED_BY_BOTH:
         play_both(suite, case)
     for check in (error_box, trace_lines, documents_beside, document_in_data_runtime,
-                  document_from_resource, test_player_language, numbers_past_the_end):
+                  document_from_resource, test_player_language, numbers_past_the_end,
+                  local_service_followed):
         check(suite)

@@ -116,6 +116,9 @@ def main(arguments):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     os.chdir(ROOT)
     with tempfile.TemporaryDirectory() as work:
+        # The native local modules read this user's state folder: the run's own, never the
+        # user's.
+        os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
         suite = None
         try:
             suite = Suite(options.native_build, work)

@@ -31,8 +31,9 @@ const char* TestSeedPath() {
 
 DevServerProcess::DevServerProcess(const std::vector<std::string>& args) {
     std::vector<std::string> line = {DevServerBinary()};
-    if (std::none_of(args.begin(), args.end(),
-                     [](const std::string& arg) { return arg.starts_with("--port"); })) {
+    if (std::none_of(args.begin(), args.end(), [](const std::string& arg) {
+            return arg.starts_with("--port") || arg.starts_with("--try-port");
+        })) {
         line.insert(line.end(), {"--port", "0"});
     }
     line.insert(line.end(), args.begin(), args.end());

@@ -16,7 +16,8 @@ namespace devserver_test {
 
 class DevServerProcess {
 public:
-    // Starts the server with `args`, and "--port 0" unless they name a port,
+    // Starts the server with `args`, and "--port 0" unless they name a port
+    // (--port or --try-port),
     // and waits for its address
     // line; throws std::runtime_error, with what it wrote, when it does not come up.
     explicit DevServerProcess(const std::vector<std::string>& args);

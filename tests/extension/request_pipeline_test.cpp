@@ -12,6 +12,7 @@
 #include "tests/extension/numbered_requests.h"
 #include "tests/extension/trace_lines.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/plain_port_server.h"
 
 #ifndef _WIN32
 #include <cerrno>
@@ -185,7 +186,8 @@ TEST(SendRequest, AnUnreachableServerStillGivesAnAnswerOfTheRightType) {
 // A request that got no answer names the address it tried, port and all, so
 // that a wrong base URL shows in the line that says why.
 TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
-    const std::string plainServer = server.BaseUrl().substr(std::string("http://").size());
+    const test_support::PlainPortServer plain;
+    const std::string plainPort = "127.0.0.1:" + std::to_string(plain.Port());
     const struct {
         std::string baseUrl;
         std::string why;    // the start of the reason
@@ -196,12 +198,9 @@ TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
          "at http://nowhere.invalid:8080"},
         {"http://nowhere.invalid", "could not connect to the server",
          "at http://nowhere.invalid:80"},
-#ifdef _WIN32
-        {"https://" + plainServer, "", "at https://" + plainServer},
-#else
-        {"https://" + plainServer, "the secure connection could not be made (SSLConnection)",
-         "at https://" + plainServer},
-#endif
+        // A port of plain HTTP that answers the handshake.
+        {"https://" + plainPort, "the service at http://" + plainPort + " answered in plain HTTP",
+         "at https://" + plainPort},
     };
     HostedExtension hosted;
     for (const auto& c : cases) {
@@ -215,6 +214,44 @@ TEST_F(SendRequestTest, ANoAnswerLineNamesTheAddressItTried) {
         EXPECT_TRUE(lines[0].starts_with(start)) << lines[0];
         EXPECT_TRUE(lines[0].ends_with(") " + c.tried + "\n")) << lines[0];
     }
+}
+
+// A module and a service of different schemes: each side names the likely
+// cause in the line the game's author reads, as soon as the other side's first
+// bytes come. An https:// module at a port of plain HTTP gets no answer; an
+// http:// one at a port of TLS gets the port's refusal, which is delivered.
+TEST_F(SendRequestTest, AModuleOfTheOtherSchemeIsToldSo) {
+    const test_support::PlainPortServer plain;
+    const std::string plainPort = "127.0.0.1:" + std::to_string(plain.Port());
+    const std::string refusal = R"({"response":{"success":"false","message":"HTTPS here"}})";
+    server.QueueReply({400, refusal, "application/json", {{"X-Kestrove-Scheme", "https"}}});
+    const std::string tlsPort = server.BaseUrl().substr(std::string("http://").size());
+    HostedExtension hosted;
+    const WideChar* const clock = WIDE("/api/game/v1_2/time/?game_id=1");
+
+    const core_test::TraceLines trace;
+    const auto noAnswer = hosted.ext->SendRequest(
+        clock, RequestType::Time, ConfigWith(("https://" + plainPort).c_str(), "1", ""));
+    const auto refused = hosted.ext->SendRequest(
+        clock, RequestType::Time, ConfigWith(("http://" + tlsPort).c_str(), "1", ""));
+    EXPECT_EQ(noAnswer->Body(), nullptr);
+    ASSERT_NE(refused->Body(), nullptr);
+    EXPECT_EQ(*refused->Body(), refusal);
+    // WinHTTP's side asks again on a connection of its own, to see the answer.
+    EXPECT_GE(plain.HandshakesAnswered(), 1u);
+
+    const std::vector<std::string> lines = trace.Written();
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].starts_with(
+        "KestroveGameAPI: the Time request got no answer: the service at http://" + plainPort +
+        " answered in plain HTTP: is the module built for https://? ("))
+        << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(") at https://" + plainPort + "\n")) << lines[0];
+    EXPECT_EQ(lines[1], "KestroveGameAPI: the Time request was refused: the service at https://" +
+                            tlsPort +
+                            " answered in TLS: is the module built for http://? (HTTP "
+                            "400) at http://" +
+                            tlsPort + "\n");
 }
 
 #ifndef _WIN32

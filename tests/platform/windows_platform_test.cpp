@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/text_conversion.h"
+#include "platform/user_state.h"
 #include "tests/support/unique_directory.h"
 
 namespace {
@@ -119,6 +120,22 @@ void Hear(int kind, const WideChar* first, const WideChar*) {
     if (kind == static_cast<int>(platform::Observed::TraceLine)) {
         heard.emplace_back(first);
     }
+}
+
+// This user's state folder is the known folder LocalAppData's (which Windows
+// also gives its programs as %LOCALAPPDATA%), whatever else the environment
+// says: XDG_STATE_HOME, which the POSIX side reads, names another folder here.
+TEST(WindowsUserState, IsTheKnownFolderLocalAppData) {
+    wchar_t localAppData[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, MAX_PATH), 0u);
+    ASSERT_EQ(_wputenv_s(L"XDG_STATE_HOME", L"C:\\elsewhere"), 0);
+    const platform::Outcome<WideString> folder = platform::UserStateDirectory();
+    const platform::Outcome<WideString> file = platform::LocalServiceAddressFile("::1", 8080);
+    _wputenv_s(L"XDG_STATE_HOME", L"");
+    ASSERT_TRUE(folder.ok()) << folder.reason();
+    EXPECT_EQ(folder.value(), std::wstring(localAppData) + L"\\Kestrove\\");
+    ASSERT_TRUE(file.ok()) << file.reason();
+    EXPECT_EQ(file.value(), folder.value() + L"local-service-__1-8080.txt");
 }
 
 TEST(WindowsDebugOutput, ReachesTheObserverAndTheDebugger) {

@@ -80,6 +80,8 @@ MODULES = (
      {"version"}),
     ("a version block naming another file", module_image(
         version=version_with(OriginalFilename="Other.mfx")), {"version"}),
+    ("an import of the shell, which finds this user's folders",
+     module_image(libraries=("kernel32.dll", "shell32.dll")), {"reads nothing"}),
 )
 
 
@@ -152,6 +154,12 @@ class ModuleChecks(Folder):
                 results = check_windows_module.check(self.write(fault, data), document, RELEASE)
                 self.assertEqual(self.failing(results), failing,
                                  check_windows_module.report(results))
+
+    def test_a_local_module_may_import_the_shell(self):
+        results = check_windows_module.check(
+            self.write("local", module_image(libraries=("kernel32.dll", "shell32.dll"))),
+            self.write("KestroveGameAPI.json", DOCUMENT), RELEASE, local=True)
+        self.assertEqual(self.failing(results), set(), check_windows_module.report(results))
 
     def test_an_unreadable_document_fails_the_document_check(self):
         results = check_windows_module.check(self.write("module", GOOD_MODULE),
@@ -320,8 +328,11 @@ class DevkitChecks(PackedFiles):
             ("a start script with LF line ends", replaced(cmd, b"\r\n", b"\n"), True),
             ("a start script with one LF line end", replaced(cmd, b"setlocal\r\n",
                                                               b"setlocal\n"), True),
-            ("a start script for another port", replaced(cmd, b"--port 8080", b"--port 8081"),
-             True),
+            ("a start script that names a port", replaced(
+                cmd, b"--seed seed-demo.json", b"--seed seed-demo.json --port 8080"), True),
+            ("a start script that passes nothing on", replaced(cmd, b" %*", b""), True),
+            ("a start script that waits for no address", replaced(
+                cmd, b'--address-file "%address%"', b""), True),
             ("a start script without the seed", replaced(cmd, b"--seed seed-demo.json", b""),
              True),
             ("a start script that opens no dashboard", replaced(cmd, b"/_dev/", b"/"), True),

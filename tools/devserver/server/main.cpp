@@ -6,7 +6,8 @@
 
 #include "tools/devserver/server/dev_server.h"
 #include "tools/devserver/server/listening_address.h"
-#include "tools/devserver/server/listening_port.h"
+#include "tools/devserver/server/listening_address_file.h"
+#include "tools/devserver/server/listening_choice.h"
 #include "tools/devserver/server/process_signals.h"
 #include "tools/devserver/server/server_options.h"
 #include "tools/devserver/store/seed_reader.h"
@@ -107,26 +108,28 @@ int main(int argc, char** argv) {
         }
         DevServer server(store, clock, facts, console ? &*console : nullptr, tls);
 
-        const int port = server.Bind(options.host, options.port);
-        if (port < 0) {
-            if (options.port != 0 && PortIsInUse(options.host, options.port)) {
-                std::cerr << "kestrove-devserver: port " << options.port << " on " << options.host
-                          << " is in use\n";
-            } else {
-                std::cerr << "kestrove-devserver: cannot listen on " << options.host << " port "
-                          << options.port << "\n";
-            }
+        const ListeningChoice listening = BindChosenPort(server, options);
+        if (listening.port < 0) {
+            std::cerr << ListeningFailure(options, listening);
             return 1;
         }
         // Set before serving begins; the endpoints read them from then on.
-        const ListeningAddress address = DescribeListening(options.host, port, tls.has_value());
+        const ListeningAddress address =
+            DescribeListening(options.host, listening.port, tls.has_value());
         facts.address = address.url;
         facts.openUrl = address.openUrl;
-        facts.baseUrl = options.baseUrl.value_or(address.openUrl);
+        // Clients are built for the address asked for, also when the server fell back from it.
+        facts.baseUrl = options.baseUrl.value_or(
+            DescribeListening(options.host, listening.SignedPort(), tls.has_value()).openUrl);
         facts.warning = ExposureWarning(address);
         facts.hostNames = ServiceHostNames(options.host, facts.baseUrl);
         server.SetBaseUrl(facts.baseUrl);
+        // Kept until the server ends: it says where it listens while it does.
+        const ListeningAddressFiles addressFiles(options, listening, address, facts.baseUrl);
         PrintAddress(address, facts.baseUrl);
+        for (const std::string& note : addressFiles.Notes()) {
+            std::cout << "kestrove-devserver: " << note << "\n";
+        }
         PrintStartNotes(options, store, facts, storeIsNew);
 
         signals.Watch([&server] { server.Stop(); });

@@ -18,9 +18,18 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("kestrove-devserver ") + KESTROVE_VERSION);
     app.add_option("--host", options.host, "address to listen on (loopback unless given)")
         ->capture_default_str();
-    app.add_option("--port", options.port, "port to listen on; 0 picks a free one")
-        ->check(CLI::Range(0, 65535))
+    CLI::Option* port =
+        app.add_option("--port", options.port,
+                       "port to listen on, or fail to start when it is taken; 0 picks a free one")
+            ->check(CLI::Range(0, 65535));
+    app.add_option("--try-port", options.triedPort,
+                   "without --port: the port to listen on, or a free one when it is taken, "
+                   "which local modules built for it then follow")
+        ->check(CLI::Range(1, 65535))
+        ->excludes(port)
         ->capture_default_str();
+    app.add_option("--address-file", options.addressFile,
+                   "write the address listened on (http://HOST:PORT) to this file while serving");
     CLI::Option* db = app.add_option("--db", options.databasePath,
                                      "SQLite file of the store, made on first start")
                           ->capture_default_str();

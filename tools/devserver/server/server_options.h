@@ -9,7 +9,13 @@ namespace kestrove::devserver {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;  // 0 picks a free port
+    // --port: this port or a failed start (0 picks a free port).
+    std::optional<int> port;
+    // Without --port: this one, or a free one when it is taken, which local
+    // modules built for it then follow.
+    int triedPort = 8080;
+    // Where to write the address listened on while the server runs.
+    std::optional<std::string> addressFile;
     std::string databasePath = "kestrove-devserver.sqlite";
     bool inMemory = false;
     std::optional<std::string> seedPath;
