@@ -75,6 +75,9 @@ wait 30
     const test_support::ProgramRun run = PlayWithLocalModule(game, {"--trace=warnings"});
     const std::u8string file = userState.AddressFile(KESTROVE_TEST_PORT).u8string();
     EXPECT_EQ(run.out,
+              "{\"trace\": \"KestroveGameAPI: a local build, for developing a game: it talks to "
+              "a local service, not the public Kestrove service; install the release build "
+              "before you build the game for players.\\n\"}\n"
               "{\"trace\": \"KestroveGameAPI: the local service's address file " +
                   std::string(file.begin(), file.end()) +
                   " is ignored: its host 0.0.0.0 is not this machine's (127.x.y.z, [::1] or "
