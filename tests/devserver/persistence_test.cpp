@@ -111,12 +111,13 @@ TEST_F(DevserverPersistence, ASkippedSeedIsAnnouncedAndReseedReplacesTheStore) {
 // the service refuses every request: it says so, and how to load a seed.
 TEST_F(DevserverPersistence, AStoreWithoutAGameSaysHowToLoadASeed) {
     const std::string hint =
-        "kestrove-devserver: the store holds no game, so every request is refused; start with "
-        "--seed FILE to load one";
+        "kestrove-devserver: the store holds no game, so the service refuses every request: "
+        "start it with --seed FILE to load one";
     Start({"--db", database_});
     EXPECT_NE(Server().Output().find(hint), std::string::npos) << Server().Output();
-    EXPECT_NE(Server().Output().find("The seed's form: docs\\devserver.md in the developer kit"),
-              std::string::npos)
+    EXPECT_NE(
+        Server().Output().find("the seed's form is in docs\\devserver.md in the developer kit"),
+        std::string::npos)
         << Server().Output();
     EXPECT_EQ(Server().Stop(SIGTERM), 0);
 

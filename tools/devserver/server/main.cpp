@@ -46,12 +46,12 @@ void PrintStoreNotes(const ServerOptions& options, ServiceStore& store) {
     const std::string name = options.inMemory ? "in memory" : options.databasePath;
     const std::string seed = options.seedPath.value_or("");
     switch (store.Seeding()) {
-        case SeedLoaded::NotIntoAStore:
+        case SeedLoaded::StoreKept:
             std::cout << "kestrove-devserver: " << options.databasePath
                       << " already holds a store, so the seed " << seed
                       << " was not loaded; start with --reseed to replace the store by the seed\n";
             break;
-        case SeedLoaded::OverTheStore:
+        case SeedLoaded::InPlaceOfTheStore:
             std::cout << "kestrove-devserver: --reseed: what the store " << name
                       << " held is gone; it holds the seed " << seed << " now\n";
             break;
@@ -65,11 +65,13 @@ void PrintStoreNotes(const ServerOptions& options, ServiceStore& store) {
             break;
     }
     if (store.HoldsNoGame()) {
-        std::cout << "kestrove-devserver: the store holds no game, so every request is refused; "
-                  << (options.seedPath ? "the seed " + seed + " gives none. Add one to it"
-                                       : "start with --seed FILE to load one (the developer "
-                                         "kit's start-local-service.cmd loads seed-demo.json)")
-                  << ". The seed's form: " << kServiceGuide << "\n";
+        std::cout << "kestrove-devserver: the store holds no game, so the service refuses every "
+                     "request: "
+                  << (options.seedPath ? "the seed " + seed + " gives none"
+                                       : "start it with --seed FILE to load one (the developer "
+                                         "kit's start-local-service.cmd starts it with "
+                                         "seed-demo.json)")
+                  << "; the seed's form is in " << kServiceGuide << "\n";
     }
 }
 

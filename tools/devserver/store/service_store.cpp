@@ -15,9 +15,9 @@ ServiceStore::ServiceStore(const std::string& path, std::optional<nlohmann::json
     const bool empty = StoreIsEmpty(db_);
     if (use == SeedUse::Replace || empty) {
         LoadSeedAnew();
-        seeding_ = empty ? SeedLoaded::IntoEmptyStore : SeedLoaded::OverTheStore;
+        seeding_ = empty ? SeedLoaded::IntoEmptyStore : SeedLoaded::InPlaceOfTheStore;
     } else {
-        seeding_ = SeedLoaded::NotIntoAStore;
+        seeding_ = SeedLoaded::StoreKept;
     }
 }
 

@@ -20,9 +20,9 @@ enum class SeedUse {
 // What the start did with the seed, for its notes on the console.
 enum class SeedLoaded {
     NoSeed,
-    IntoEmptyStore,  // the store held no game: it holds the seed now
-    OverTheStore,    // SeedUse::Replace: what the store held is gone
-    NotIntoAStore,   // SeedUse::Fill, and the store already held games: it keeps them
+    IntoEmptyStore,     // the store held no game: it holds the seed now
+    InPlaceOfTheStore,  // SeedUse::Replace: what the store held is gone
+    StoreKept,          // SeedUse::Fill, and the store already held games: it keeps them
 };
 
 class ServiceStore {
