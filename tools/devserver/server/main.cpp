@@ -103,11 +103,12 @@ void PrintPortRefusal(const ServerOptions& options) {
                      " with --port (0 picks a free one)\n";
     } else {
         std::cerr << "kestrove-devserver: cannot listen on " << options.host << " port "
-                  << options.port << "; give --host an address of this machine\n";
+                  << options.port
+                  << "; give --host an address of this machine, or another --port\n";
     }
 }
 
-int Serve(const ServerOptions& options, ProcessSignals& signals) {
+int RunService(const ServerOptions& options, ProcessSignals& signals) {
     // Everything that can fail is tried before the store is made or filled, so
     // that a failed start leaves no store behind: the seed, the TLS files, the
     // port, then what --db names and whether another server holds it.
@@ -160,7 +161,7 @@ int Serve(const ServerOptions& options, ProcessSignals& signals) {
     signals.Watch([&server] { server.Stop(); });
     const bool served = server.Serve();
     if (signals.EndWatch()) {
-        // Flushed at once: a console closing after a stop request shows what it was given.
+        // Written and flushed before the program ends, whatever closes its console next.
         std::cout << "kestrove-devserver: stopped; "
                   << (options.inMemory ? "the store in memory is gone"
                                        : "the store is kept in " + options.databasePath)
@@ -172,7 +173,7 @@ int Serve(const ServerOptions& options, ProcessSignals& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Utf8Console console;
+    const Utf8Console utf8Console;
     ServerOptions options;
     try {
         options = ParseServerOptions(argc, argv);
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     // Before any thread starts, so that stop requests reach only its watch.
     ProcessSignals signals;
     try {
-        return Serve(options, signals);
+        return RunService(options, signals);
     } catch (const std::exception& error) {
         std::cerr << "kestrove-devserver: " << error.what() << "\n";
         return 1;

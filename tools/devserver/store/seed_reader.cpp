@@ -159,7 +159,8 @@ json ReadSeedFile(const std::string& path, std::int64_t now) {
     std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
                        std::ios::binary);
     if (!file) {
-        throw SeedError("cannot open the seed file " + path + "; give --seed a JSON file");
+        throw SeedError("cannot open the seed file " + path +
+                        "; give --seed a JSON file that is there and that you can read");
     }
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
