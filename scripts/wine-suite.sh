@@ -9,6 +9,9 @@
 #   2b. the local service for Windows, kestrove-devserver.exe under wine64: every game again
 #      against it, its dashboard, console lines and command line as the native program's,
 #      its store kept across Ctrl+C and a restart;
+#   2c. kestrove-devserver.exe's start: one server per store file whatever name (a link)
+#      opens it, only a file as a store, its console showing a path past ASCII and the
+#      store kept after Ctrl+C through a start script;
 #   3. the same games over TLS (the module built for https://, with WinHTTP) against the
 #      devserver serving TLS with a certificate made for the run, and certificates that must
 #      be refused;
@@ -84,4 +87,4 @@ scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
 
 # --- the cases, stage by stage ------------------------------------------------------------
 /usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \
-    local-service tls kit-host gtest
+    local-service devserver-start tls kit-host gtest

@@ -12,6 +12,9 @@ Stages, run in the order given:
   local-service
             every game against kestrove-devserver.exe (64-bit, under wine64), its dashboard,
             console lines and command line as the native program's, its store kept
+  devserver-start
+            kestrove-devserver.exe's start: one server per store file whatever name opens
+            it, only a file as a store, and its console (a path past ASCII, Ctrl+C)
   tls       the games over TLS, and certificates that must be refused
   kit-host  kestrove-host.exe in a non-ASCII folder: check-install, the kit's default module
   gtest     the GoogleTest programs of the cross build, through CTest
@@ -29,6 +32,7 @@ import time
 
 import cmake_cache
 import wine_as_native
+import wine_devserver_start
 import wine_games
 import wine_gtest
 import wine_kit_host
@@ -39,7 +43,8 @@ from programs import HOST, ROOT
 from results import Results, RunStopped
 
 STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
-          "local-service": wine_local_service.run_all, "tls": wine_tls.run_all,
+          "local-service": wine_local_service.run_all,
+          "devserver-start": wine_devserver_start.run_all, "tls": wine_tls.run_all,
           "kit-host": wine_kit_host.run_all, "gtest": wine_gtest.run_all}
 
 # Where the games with their expected transcripts are: the native end-to-end tests play

@@ -16,6 +16,11 @@ TEST(DevServerCommandLine, HelpDescribesTheOptions) {
                                "--base-url", "--quiet", "--version", "--tls-cert", "--tls-key"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+    // The guide, where a game maker with the developer kit finds it and where the sources hold it.
+    EXPECT_NE(run.out.find("docs\\devserver.md in the developer kit"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("tools/devserver/README.md in the sources"), std::string::npos)
+        << run.out;
 }
 
 TEST(DevServerCommandLine, BadCommandLinesAreRejected) {

@@ -84,7 +84,9 @@ TEST_F(ListeningFallback, AnExplicitPortThatIsTakenFailsAndWritesNothing) {
     const test_support::ProgramRun run = RunDevServerToEnd(
         {"--memory", "--seed", TestSeedPath(), "--port", port}, std::chrono::seconds(20));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kestrove-devserver: port " + port + " on 127.0.0.1 is in use\n");
+    EXPECT_EQ(run.err, "kestrove-devserver: port " + port +
+                           " on 127.0.0.1 is in use; stop the program that listens there, or "
+                           "give another port with --port (0 picks a free one)\n");
     EXPECT_FALSE(std::filesystem::exists(userState.Folder()));
 }
 

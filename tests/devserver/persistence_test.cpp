@@ -98,8 +98,39 @@ TEST_F(DevserverPersistence, ASkippedSeedIsAnnouncedAndReseedReplacesTheStore) {
     EXPECT_EQ(Server().Stop(SIGTERM), 0);
 
     Start({"--db", database_, "--seed", TestSeedPath(), "--reseed"});
+    EXPECT_NE(
+        Server().Output().find("kestrove-devserver: --reseed: what the store " + database_ +
+                               " held is gone; it holds the seed " + TestSeedPath() + " now\n"),
+        std::string::npos)
+        << Server().Output();
     EXPECT_EQ(Stored("counter"), "10");
     EXPECT_EQ(Call("scores", "&limit=100").Response()["scores"].size(), 5u);
+}
+
+// Started without a seed on a new store (a double-click on the program does),
+// the service refuses every request: it says so, and how to load a seed.
+TEST_F(DevserverPersistence, AStoreWithoutAGameSaysHowToLoadASeed) {
+    const std::string hint =
+        "kestrove-devserver: the store holds no game, so the service refuses every request: "
+        "start it with --seed FILE to load one";
+    Start({"--db", database_});
+    EXPECT_NE(Server().Output().find(hint), std::string::npos) << Server().Output();
+    EXPECT_NE(
+        Server().Output().find("the seed's form is in docs\\devserver.md in the developer kit"),
+        std::string::npos)
+        << Server().Output();
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+
+    Start({"--db", database_, "--seed", TestSeedPath()});
+    EXPECT_EQ(Server().Output().find("holds no game"), std::string::npos) << Server().Output();
+    EXPECT_EQ(Server().Stop(SIGTERM), 0);
+    // A store without a game is still a store: --reseed says what it loaded.
+    Start({"--memory", "--seed", TestSeedPath(), "--reseed"});
+    EXPECT_NE(Server().Output().find("kestrove-devserver: --reseed: the store in memory held no "
+                                     "game; it holds the seed " +
+                                     std::string(TestSeedPath()) + " now\n"),
+              std::string::npos)
+        << Server().Output();
 }
 
 TEST_F(DevserverPersistence, AFaultySeedStopsTheStartAndStoresNothing) {
@@ -187,8 +218,6 @@ class DevserverReadOnlyStore : public DevserverPersistence,
 TEST_P(DevserverReadOnlyStore, IsRefusedAtStart) {
     Start({"--db", database_, "--seed", TestSeedPath()});
     ASSERT_EQ(Server().Stop(SIGTERM), 0);
-    std::ofstream(database_ + ".lock").close();
-    std::filesystem::permissions(database_ + ".lock", std::filesystem::perms::all);
     ASSERT_EQ(chmod(database_.c_str(), GetParam().fileMode), 0);
     ASSERT_EQ(chmod(directory_.c_str(), GetParam().folderMode), 0);
 

@@ -27,4 +27,9 @@ bool WriteWhole(int fd, const std::string& text) {
     return true;
 }
 
+struct Utf8Console::Streams {};
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
 }  // namespace kestrove::devserver

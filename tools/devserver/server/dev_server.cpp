@@ -115,8 +115,16 @@ void SendBody(httplib::Response& response, int status, std::shared_ptr<const Bod
 
 }  // namespace
 
-DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
-                     ConsoleLog* console, const std::optional<TlsFiles>& tls)
+int BindListening(HttpServer& http, const std::string& host, int port) {
+    http.set_socket_options(ExclusivePortOptions);
+    if (port == 0) {
+        return http.bind_to_any_port(host);
+    }
+    return http.bind_to_port(host, port) ? port : -1;
+}
+
+DevServer::DevServer(std::unique_ptr<HttpServer> http, ServiceStore& store, ServiceClock& clock,
+                     const ServerFacts& facts, ConsoleLog* console)
     : store_(store),
       clock_(clock),
       log_(console
@@ -124,9 +132,8 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
                      console->Write(number, entry);
                  })
                : RequestLog::Announce()),
-      http_(std::make_unique<HttpServer>(tls)) {
+      http_(std::move(http)) {
     AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console});
-    http_->set_socket_options(ExclusivePortOptions);
 
     http_->set_payload_max_length(kMostBodyBytes);
     // A client that waits for leave to send its body is refused before it sends it.
@@ -173,13 +180,6 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
         }
     });
     devRouter_.RegisterBodyRoutes(*http_);
-}
-
-int DevServer::Bind(const std::string& host, int port) {
-    if (port == 0) {
-        return http_->bind_to_any_port(host);
-    }
-    return http_->bind_to_port(host, port) ? port : -1;
 }
 
 bool DevServer::Serve() {

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "tools/devserver/base/service_clock.h"
@@ -22,18 +21,21 @@
 
 namespace kestrove::devserver {
 
+// Binds the listening socket of `http` (an HttpServer, which throws
+// std::runtime_error when its TLS files cannot be used); returns the port, or
+// -1 when it cannot. Unlike the library's default, another process listening
+// on the same port makes this fail instead of sharing the port. The server is
+// bound before the store is opened, so that a port that cannot be had leaves
+// no store behind.
+int BindListening(HttpServer& http, const std::string& host, int port);
+
 class DevServer {
 public:
-    // `console`, when given, gets a line per request; `facts` must outlive the
-    // server. With `tls` it serves HTTPS; throws std::runtime_error when the
-    // files cannot be used.
-    DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts& facts,
-              ConsoleLog* console, const std::optional<TlsFiles>& tls = std::nullopt);
+    // Serves through `http`, bound by BindListening. `console`, when given,
+    // gets a line per request; `facts` must outlive the server.
+    DevServer(std::unique_ptr<HttpServer> http, ServiceStore& store, ServiceClock& clock,
+              const ServerFacts& facts, ConsoleLog* console);
 
-    // Binds the listening socket; returns the port, or -1 when it cannot.
-    // Unlike the library's default, another process listening on the same
-    // port makes this fail instead of sharing the port.
-    int Bind(const std::string& host, int port);
     // The base URL that clients sign with; set before Serve.
     void SetBaseUrl(std::string baseUrl) { baseUrl_ = std::move(baseUrl); }
     // Answers requests until Stop; false when listening failed.

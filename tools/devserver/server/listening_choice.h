@@ -22,9 +22,9 @@ struct ListeningChoice {
     int SignedPort() const { return fellBack ? askedPort : port; }
 };
 
-ListeningChoice BindChosenPort(DevServer& server, const ServerOptions& options);
+ListeningChoice BindChosenPort(HttpServer& http, const ServerOptions& options);
 
-// Why nothing could be listened on, as a line for the standard error.
+// Why nothing could be listened on, and what to do, as a line for the standard error.
 std::string ListeningFailure(const ServerOptions& options, const ListeningChoice& choice);
 
 }  // namespace kestrove::devserver

@@ -50,10 +50,10 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
                            ->check(CLI::ExistingFile);
     certificate->needs(key);
     key->needs(certificate);
-    app.footer(
-        "Open http://HOST:PORT/_dev/ (https:// with --tls-cert) in a browser to watch the "
-        "requests and the store.\n"
-        "tools/devserver/README.md describes the requests, the seed and the /_dev/ endpoints.");
+    app.footer(std::string("Open http://HOST:PORT/_dev/ (https:// with --tls-cert) in a browser "
+                           "to watch the requests and the store.\n"
+                           "The guide to the requests, the seed and the /_dev/ endpoints: ") +
+               kServiceGuide + ".");
 
     try {
         app.parse(argc, argv);

@@ -27,6 +27,11 @@ struct ServerOptions {
     std::optional<std::string> tlsKey;
 };
 
+// Where the service's guide is (the requests, the seed, the /_dev/ endpoints):
+// the developer kit carries tools/devserver/README.md under another name.
+inline constexpr const char* kServiceGuide =
+    "docs\\devserver.md in the developer kit, tools/devserver/README.md in the sources";
+
 // The command line's own answer, which ends the program: --help or --version
 // (status 0, text for the standard output) or a faulty command line (status 2,
 // text for the standard error).

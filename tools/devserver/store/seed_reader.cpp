@@ -1,10 +1,13 @@
 #include "tools/devserver/store/seed_reader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "platform/unicode.h"
 #include "tools/devserver/base/bounded_json.h"
 #include "tools/devserver/store/seed_fields.h"
 #include "tools/devserver/store/spelling_guess.h"
@@ -113,19 +116,61 @@ private:
     std::map<std::string_view, std::map<std::int64_t, std::string>> ids_;
 };
 
+// The parser's message quotes the bytes it read last, which in a seed that is
+// not UTF-8 are no text a console can show: those bytes as \xHH.
+std::string WithBytesShown(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        platform::Utf8Lead lead{};
+        const std::size_t length = byte < 0x80                           ? 1
+                                   : platform::ReadUtf8Lead(byte, &lead) ? 1 + lead.continuations
+                                                                         : 0;
+        if (length > 0 && platform::IsValidUtf8(text.substr(at, length))) {
+            shown.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        shown += "\\x";
+        shown += platform::kLowerHexDigits[byte >> 4];
+        shown += platform::kLowerHexDigits[byte & 0xF];
+        ++at;
+    }
+    return shown;
+}
+
+// A seed that is not UTF-8 was most likely saved by an editor in an ANSI code
+// page or in what it calls "Unicode": say how to mend it.
+std::string EncodingHint(std::string_view text, std::string_view error) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        return " (the seed is saved as UTF-16, which editors call \"Unicode\": save it as UTF-8)";
+    }
+    if (error.find("ill-formed UTF-8 byte") != std::string_view::npos) {
+        return " (the seed is saved in an ANSI code page such as Windows-1252: save it as UTF-8)";
+    }
+    return "";
+}
+
 }  // namespace
 
 json ReadSeedFile(const std::string& path, std::int64_t now) {
-    std::ifstream file(path, std::ios::binary);
+    // The path is UTF-8 on every system; a plain string would be taken in the
+    // system's code page on Windows.
+    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                       std::ios::binary);
     if (!file) {
-        throw SeedError("cannot open seed file " + path);
+        throw SeedError("cannot open the seed file " + path +
+                        "; give --seed a JSON file that is there and that you can read");
     }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     try {
-        json seed = ParseBoundedJson(file);
+        json seed = ParseBoundedJson(text);
         ReadSeed(seed, now);
         return seed;
     } catch (const std::exception& error) {
-        throw SeedError(path + ": " + error.what());
+        throw SeedError(path + ": " + WithBytesShown(error.what()) +
+                        EncodingHint(text, error.what()));
     }
 }
 

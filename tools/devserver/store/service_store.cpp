@@ -12,11 +12,18 @@ ServiceStore::ServiceStore(const std::string& path, std::optional<nlohmann::json
     if (!seed_) {
         return;
     }
-    if (use == SeedUse::Replace || StoreIsEmpty(db_)) {
+    const bool empty = StoreIsEmpty(db_);
+    if (use == SeedUse::Replace || empty) {
         LoadSeedAnew();
+        seeding_ = empty ? SeedLoaded::IntoEmptyStore : SeedLoaded::InPlaceOfTheStore;
     } else {
-        seedSkipped_ = true;
+        seeding_ = SeedLoaded::StoreKept;
     }
+}
+
+bool ServiceStore::HoldsNoGame() {
+    std::lock_guard lock(mutex_);
+    return StoreIsEmpty(db_);
 }
 
 void ServiceStore::Reset() {

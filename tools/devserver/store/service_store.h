@@ -17,6 +17,14 @@ enum class SeedUse {
     Replace,  // empty the store and load the seed, whatever it held
 };
 
+// What the start did with the seed, for its notes on the console.
+enum class SeedLoaded {
+    NoSeed,
+    IntoEmptyStore,     // the store held no game: it holds the seed now
+    InPlaceOfTheStore,  // SeedUse::Replace: what the store held is gone
+    StoreKept,          // SeedUse::Fill, and the store already held games: it keeps them
+};
+
 class ServiceStore {
 public:
     // `path` is a database file, or ":memory:". The seed, already checked, is
@@ -25,8 +33,9 @@ public:
     ServiceStore(const std::string& path, std::optional<nlohmann::json> seed,
                  const ServiceClock& clock, SeedUse use = SeedUse::Fill);
 
-    // True when a seed was given but the store already held games, so it was not loaded.
-    bool SeedSkipped() const { return seedSkipped_; }
+    SeedLoaded Seeding() const { return seeding_; }
+    // Whether the store holds no game, so that it refuses every request.
+    bool HoldsNoGame();
 
     // Runs `work` with the database while no other request uses it.
     template <typename Work>
@@ -45,7 +54,7 @@ private:
     Database db_;
     const std::optional<nlohmann::json> seed_;
     const ServiceClock& clock_;
-    bool seedSkipped_ = false;
+    SeedLoaded seeding_ = SeedLoaded::NoSeed;
 };
 
 }  // namespace kestrove::devserver

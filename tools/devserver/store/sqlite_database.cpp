@@ -38,9 +38,15 @@ void Database::CheckWritable(const std::string& path) {
             "BEGIN IMMEDIATE; CREATE TABLE kestrove_write_check(x); "
             "DROP TABLE kestrove_write_check; COMMIT");
     } catch (const DatabaseError& error) {
+        const bool notAStore = sqlite3_errcode(db_) == SQLITE_NOTADB;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
+        if (notAStore) {
+            throw DatabaseError("the file " + path + " is not a store (" + error.what() +
+                                "); give --db the store of an earlier start, or the name of a "
+                                "new file");
+        }
         throw DatabaseError("the store " + path + " cannot be written (" + error.what() +
                             "); give a file in a writable folder with --db, or use --memory");
     }
