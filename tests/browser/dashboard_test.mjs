@@ -6,7 +6,10 @@
 // trophies, and queue a fault that the next request then meets. A page of
 // another origin (another loopback port) must not reset the store or queue
 // faults, and a page whose name resolves to this machine (DNS rebinding) must
-// not read the store.
+// not read the store. The list is then read as a developer reads it, with the
+// keyboard too; each "Copy as curl" of hostile request lines is run by real
+// shells; a burst of a thousand requests must not hold the page up, and with
+// two thousand in the log the list pages back to the oldest.
 //
 //   node dashboard_test.mjs devserver=PATH host=PATH module=PATH seed=PATH \
 //        game=PATH port=N artefacts=DIR [picture=PNG]
@@ -609,11 +612,14 @@ try {
       /HTTP 503 for 3 more requests.*\| the connection closes with no answer for 1 more request/),
   "the Controls list the faults in their order");
 
-  // The page at two widths, with the list full, for people to look at; at
-  // either, nothing reaches past the page's right edge.
-  for (const width of [1400, 800]) {
+  // The page at three widths, with the list full, for people to look at; at
+  // each, nothing reaches past the page's right edge.
+  for (const width of [1400, 1000, 800]) {
     await page.setViewportSize({width, height: 1000});
-    const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth);
+    const pageWidth = await page.evaluate(() => {
+      window.scrollTo(0, 0);
+      return document.documentElement.scrollWidth;
+    });
     check(pageWidth <= width, `the page fits ${width} px (${pageWidth} px)`);
     await page.screenshot({path: path.join(options.artefacts, `dashboard-${width}.png`),
       fullPage: true});

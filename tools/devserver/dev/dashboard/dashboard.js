@@ -827,10 +827,13 @@
     await readNewer(false);
   }
 
+  function cameWhilePaused() {
+    return Math.max(0, state.log.last - state.heldAt);
+  }
+
   function listStateWords() {
     if (state.paused) {
-      const came = Math.max(0, state.log.last - state.heldAt);
-      return ` (list paused, ${came} new)`;
+      return ` (list paused, ${cameWhilePaused()} new)`;
     }
     return state.following ? "" : " (older requests shown)";
   }
@@ -874,8 +877,8 @@
 
     const paused = document.getElementById("paused-note");
     paused.hidden = !state.paused;
-    paused.textContent = state.paused ? `Paused: ${plural(Math.max(0, state.log.last - state.heldAt),
-        "new request")} came since; Resume shows them.` : "";
+    paused.textContent = state.paused ?
+      `Paused: ${plural(cameWhilePaused(), "new request")} came since; Resume shows them.` : "";
     showBadge();
   }
 
