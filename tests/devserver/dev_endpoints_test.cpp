@@ -1,5 +1,6 @@
 // The developer endpoints: the request log, reset and the clock.
 #include <thread>
+#include <vector>
 
 #include "tests/devserver/devserver_fixture.h"
 
@@ -37,6 +38,60 @@ TEST_F(DevServerTest, RequestLogKeepsTargetsAsTheyArrived) {
     EXPECT_EQ(since.json["requests"][0]["number"], 4);
     EXPECT_EQ(since.json["last"], 4);
     EXPECT_EQ(Client().Get("/_dev/requests?since=x").status, 400);
+}
+
+// The numbers of the entries a listing holds, oldest first.
+std::vector<int> Numbers(const json& listing) {
+    std::vector<int> numbers;
+    for (const json& request : listing["requests"]) {
+        numbers.push_back(request["number"]);
+    }
+    return numbers;
+}
+
+TEST_F(DevServerTest, RequestLogPagesBackToOlderEntries) {
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(Client().Get("/nowhere").status, 404);
+    }
+    const struct {
+        const char* query;
+        std::vector<int> numbers;
+    } cases[] = {
+        {"?before=4", {1, 2, 3}},   {"?before=4&limit=2", {2, 3}},
+        {"?before=6&limit=1", {5}}, {"?before=99", {1, 2, 3, 4, 5}},
+        {"?before=1", {}},          {"?before=0", {}},
+        {"?since=3", {4, 5}},  // the listing forwards keeps its shape, and says where the log
+                               // begins
+    };
+    for (const auto& test : cases) {
+        const Answer answer = Client().Get(std::string("/_dev/requests") + test.query);
+        ASSERT_EQ(answer.status, 200) << test.query;
+        EXPECT_EQ(Numbers(answer.json), test.numbers) << test.query;
+        EXPECT_EQ(answer.json["last"], 5) << test.query;
+        EXPECT_EQ(answer.json["first"], 1) << test.query;
+    }
+    for (const char* bad : {"?before=x", "?before=-1", "?since=1&before=3", "?before=3&limit=0"}) {
+        const Answer answer = Client().Get(std::string("/_dev/requests") + bad);
+        EXPECT_EQ(answer.status, 400) << bad;
+        EXPECT_NE(answer.body.find("GET /_dev/requests"), std::string::npos) << answer.body;
+    }
+
+    // A page holds at most a thousand entries, the newest of those asked for.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(Client().Get("/nowhere").status, 404);
+    }
+    const json page = Client().Get("/_dev/requests?before=1004").json;
+    ASSERT_EQ(page["requests"].size(), 1000u);
+    EXPECT_EQ(page["requests"].front()["number"], 4);
+    EXPECT_EQ(page["requests"].back()["number"], 1003);
+
+    // Once cleared, the log begins with the next number, or nowhere.
+    ASSERT_EQ(Client().Post("/_dev/requests/clear", "").status, 200);
+    EXPECT_EQ(Client().Get("/_dev/requests?before=99").json["first"], nullptr);
+    ASSERT_EQ(Client().Get("/nowhere").status, 404);
+    const json afterClear = Client().Get("/_dev/requests?before=9999").json;
+    EXPECT_EQ(Numbers(afterClear), std::vector<int>{1006});
+    EXPECT_EQ(afterClear["first"], 1006);
 }
 
 TEST_F(DevServerTest, ResetRestoresTheSeedAndForgetsEverythingElse) {

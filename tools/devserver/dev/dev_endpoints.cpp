@@ -74,6 +74,27 @@ void MoveClock(ServiceClock& clock, const json& body) {
     }
 }
 
+// GET /_dev/requests: the entries after `since` (the newest first when
+// `limit` cuts them), or before `before` when paging back; with the oldest
+// number kept, which tells whether there is more to page back to.
+json RequestListing(const RequestLog& log, const httplib::Request& request) {
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    const auto since = QueryNumber(request, "since", 0, kHighest);
+    const auto before = QueryNumber(request, "before", 0, kHighest);
+    const auto limit = QueryNumber(request, "limit", 1, kMostListedRequests);
+    if (since && before) {
+        throw std::invalid_argument("give \"since\" or \"before\", not both");
+    }
+    json listing =
+        before ? log.ToJsonBefore(static_cast<std::uint64_t>(*before),
+                                  static_cast<std::uint64_t>(limit.value_or(kMostListedRequests)))
+               : log.ToJson(static_cast<std::uint64_t>(since.value_or(0)),
+                            limit ? std::optional<std::uint64_t>(*limit) : std::nullopt);
+    const auto first = log.FirstKept();
+    listing["first"] = first ? json(*first) : json(nullptr);
+    return listing;
+}
+
 void AddDashboard(DevRouter& router) {
     for (const DashboardAsset& asset : DashboardAssets()) {
         DevRouter::Handler serve = [&asset](const auto&, auto& response) {
@@ -105,15 +126,10 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                                             {"warning", tools.facts.warning},
                                             {"request_log", tools.log.Holding()}});
                });
-    router.Add("/_dev/requests", "GET", "the request log, ?since=NUMBER&limit=COUNT",
+    router.Add("/_dev/requests", "GET",
+               "the request log, ?since=NUMBER or ?before=NUMBER, &limit=COUNT",
                [tools](const auto& request, auto& response) {
-                   const auto since =
-                       QueryNumber(request, "since", 0, std::numeric_limits<std::int64_t>::max());
-                   const auto limit = QueryNumber(request, "limit", 1, kMostListedRequests);
-                   ReplyJson(response,
-                             tools.log.ToJson(
-                                 static_cast<std::uint64_t>(since.value_or(0)),
-                                 limit ? std::optional<std::uint64_t>(*limit) : std::nullopt));
+                   ReplyJson(response, RequestListing(tools.log, request));
                });
     router.Add("/_dev/requests/clear", "POST", "empty the request log; the store stays as it is",
                [tools](const auto&, auto& response) {

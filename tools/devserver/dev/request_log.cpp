@@ -139,6 +139,31 @@ nlohmann::json RequestLog::ToJson(std::uint64_t since, std::optional<std::uint64
             {"next_since", std::move(nextSince)}};
 }
 
+nlohmann::json RequestLog::ToJsonBefore(std::uint64_t before, std::uint64_t count) const {
+    std::lock_guard lock(mutex_);
+    auto end = std::partition_point(entries_.begin(), entries_.end(),
+                                    [before](const Entry& entry) { return entry.number < before; });
+    // Taken newest first, so that a full page ends next to `before`.
+    nlohmann::json list = nlohmann::json::array();
+    std::uint64_t listedBytes = 0;
+    for (auto entry = end; entry != entries_.begin() && list.size() < count;) {
+        --entry;
+        if (!list.empty() &&
+            (list.size() == kMostListedEntries || listedBytes + entry->bytes > kMostListedBytes)) {
+            break;
+        }
+        list.push_back(EntryJson(entry->number, entry->request));
+        listedBytes += entry->bytes;
+    }
+    std::reverse(list.begin(), list.end());
+    return {{"requests", std::move(list)}, {"last", lastNumber_}, {"cleared_at", clearedAt_}};
+}
+
+std::optional<std::uint64_t> RequestLog::FirstKept() const {
+    std::lock_guard lock(mutex_);
+    return entries_.empty() ? std::nullopt : std::optional(entries_.front().number);
+}
+
 nlohmann::json RequestLog::Holding() const {
     std::lock_guard lock(mutex_);
     return {{"entries", entries_.size()}, {"bytes", keptBytes_}, {"most_bytes", mostBytes_}};

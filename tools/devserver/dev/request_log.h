@@ -68,6 +68,13 @@ public:
     // all. Numbers go on rising after a Clear, which was when the last number
     // was M.
     nlohmann::json ToJson(std::uint64_t since, std::optional<std::uint64_t> limit) const;
+    // Paging back: {"requests": [...], "last": N, "cleared_at": M} with the
+    // newest `count` entries numbered below `before`, oldest first, and of
+    // those only as many of the newest as a page holds.
+    nlohmann::json ToJsonBefore(std::uint64_t before, std::uint64_t count) const;
+    // The number of the oldest entry kept, if any: numbers have no gaps, so
+    // the entries kept before one numbered N are those from this one to N - 1.
+    std::optional<std::uint64_t> FirstKept() const;
     // {"entries": N, "bytes": B, "most_bytes": M}: what the log holds now.
     nlohmann::json Holding() const;
     void Clear();

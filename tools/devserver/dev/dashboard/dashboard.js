@@ -5,26 +5,43 @@
 
 (() => {
   const API_ROOT = "/api/game/v1_2/";
-  const MOST_ROWS = 1000;        // requests kept on the page
+  // Requests on the page at a time: the newest, or a page of older ones. The
+  // log keeps far more; the page says so and pages back to them.
+  const ROWS = 500;
   const MOST_PAGES_PER_POLL = 10;
+  // The longest stretch of making rows before the page draws them and takes
+  // its turn again: a burst of requests never holds up a click or a key, and
+  // what the page then lays out is what this time made.
+  const SLICE_MS = 5;
+  // A few new rows are marked as they come; a burst's are not (each mark is
+  // redrawn for a second and a half).
+  const MOST_MARKED_ROWS = 20;
   const LONGEST_SHOWN = 300;     // characters of a value before it is cut
+  const MASK = "****";           // what the log shows instead of a secret
   const REQUEST_POLL_MS = 1000;
   const STORE_POLL_MS = 2000;
 
   const state = {
-    last: 0,              // the highest request number on the page
-    clearedAt: null,      // the log's "cleared_at" when last read; null before the first read
-    rows: new Map(),      // number -> {entry, row, details}
+    // The list: a run of request numbers (they have no gaps), newest first.
+    rows: new Map(),      // number -> {entry, row, details}, oldest first; row null until drawn
+    following: true,      // the list shows the newest requests and takes new ones
+    last: 0,              // while following: the number the next read starts after
+    clearedAt: null,      // the log's "cleared_at" that the list belongs to
+    log: {last: 0, first: null},  // the log's counters as last read
+    heldAt: 0,            // the log's last number when the list was paused
+    focused: null,        // the number of the row that is the list's stop of the Tab key
+    drawing: 0,           // changes when the list starts anew: a drawing under way stops
+    choices: {"filter-resource": new Set(), "filter-player": new Set()},
     store: null,
     storeReadAt: 0,       // Date.now() when the store was read
     offset: 0,            // the clock's offset in seconds
     clock: null,          // {now, readAt}: the service's time when /_dev/clock was read
+    clockSaid: null,      // the offset that the clock's result line speaks of
     storeWaiting: false,  // a store read came while the reader had text selected in it
     storeReads: 0,
     paused: false,
     lastContact: 0,       // Date.now() of the last answer from the server
   };
-
   // --- helpers ---------------------------------------------------------------------------
 
   function el(tag, props, ...children) {
@@ -95,12 +112,17 @@
     if (connected) {
       state.lastContact = Date.now();
     }
+    document.body.classList.toggle("stale", !connected);
+    showBadge();
+  }
+
+  function showBadge() {
+    const connected = !document.body.classList.contains("stale");
     const badge = document.getElementById("connection");
     badge.className = connected ? "live" : "lost";
-    badge.textContent = connected ? (state.paused ? "live (list paused)" : "live") :
+    badge.textContent = connected ? `live${listStateWords()}` :
       "server not reachable" +
         (state.lastContact ? `: data as of ${clockText(state.lastContact).slice(0, 8)}` : "");
-    document.body.classList.toggle("stale", !connected);
   }
 
   function clockText(ms) {
@@ -142,7 +164,7 @@
     node.className = failed ? "result error" : "result";
   }
 
-  // --- requests --------------------------------------------------------------------------
+  // --- a request -------------------------------------------------------------------------
 
   function resourceOf(path) {
     if (path.startsWith(API_ROOT)) {
@@ -163,6 +185,18 @@
     return ms < 10000 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`;
   }
 
+  function sizeText(bytes) {
+    if (bytes < 1000) {
+      return `${bytes} byte${bytes === 1 ? "" : "s"}`;
+    }
+    return bytes < 1e6 ? `${(bytes / 1e3).toFixed(1)} kB` : `${(bytes / 1e6).toFixed(1)} MB`;
+  }
+
+  // How much of the request the log did not keep (it keeps each entry to a size); 0 for all.
+  function omitted(entry) {
+    return typeof entry.omittedBytes === "number" ? entry.omittedBytes : 0;
+  }
+
   // The arguments worth a glance in the list: not the game, the signature or the identity.
   function argumentSummary(entry) {
     if (entry.arguments === null) {
@@ -180,14 +214,20 @@
   function breakable(text) {
     const nodes = [];
     for (const piece of text.split(/(?<=[&=,/ ])/)) {
-      nodes.push(el("span", {class: "piece"}, piece), el("wbr"));
+      // A blank stays outside its piece, where a line may end on it.
+      const blank = piece.endsWith(" ");
+      nodes.push(el("span", {class: "piece"}, blank ? piece.slice(0, -1) : piece),
+          blank ? " " : el("wbr"));
     }
     return nodes;
   }
 
   function outcome(entry) {
     const parts = [];
-    if (entry.status === 0) {
+    if (entry.problem) {
+      parts.push(el("span", {class: "badge problem"}, "problem"), " ",
+          el("span", {class: "message"}, shorten(entry.problem, 160)));
+    } else if (entry.status === 0) {
       parts.push(el("span", {class: "badge fault"}, "no answer"));
     } else if (entry.success === "true") {
       parts.push(el("span", {class: "badge success"}, "success"));
@@ -204,6 +244,10 @@
     if (entry.fault !== null) {
       parts.push(" ", el("span", {class: "badge fault", title: JSON.stringify(entry.fault)},
           "fault"));
+    }
+    if (omitted(entry)) {
+      parts.push(" ", el("span", {class: "badge cut", title: "The log keeps each request to a size"},
+          `${sizeText(omitted(entry))} not kept`));
     }
     return parts;
   }
@@ -231,16 +275,79 @@
         el("pre", {class: "answer"}, shorten(text, 200000)));
   }
 
-  // The page comes from the same server, so it speaks the same scheme (http or https).
-  function urlOf(entry) {
-    return `${window.location.protocol}//${entry.host || window.location.host}${entry.target}`;
+  // --- copying a request -----------------------------------------------------------------
+
+  // The names whose values the log masks in the arguments (the player's
+  // token): the copies mask them too, unless the whole is asked for.
+  function maskedNames(entry) {
+    const names = new Set(["user_token"]);
+    for (const [name, value] of Object.entries(entry.arguments || {})) {
+      if (value === MASK) {
+        names.add(name);
+      }
+    }
+    return names;
   }
 
-  // For a POSIX shell: single quotes keep everything but a single quote.
-  function curlOf(entry) {
-    const quoted = (text) => `'${text.replace(/'/g, "'\\''")}'`;
-    const method = entry.method === "GET" ? "" : ` -X ${entry.method}`;
-    return `curl${method} ${quoted(urlOf(entry))}`;
+  function formDecoded(text) {
+    try {
+      return decodeURIComponent(text.replace(/\+/g, " "));
+    } catch (error) {
+      return text;
+    }
+  }
+
+  // The target with the values of the masked names replaced by the mask, its
+  // other bytes as they came.
+  function maskedTarget(entry) {
+    const question = entry.target.indexOf("?");
+    if (question < 0) {
+      return entry.target;
+    }
+    const names = maskedNames(entry);
+    const pieces = entry.target.slice(question + 1).split("&").map((piece) => {
+      const equals = piece.indexOf("=");
+      return equals >= 0 && names.has(formDecoded(piece.slice(0, equals))) ?
+        piece.slice(0, equals + 1) + MASK : piece;
+    });
+    return `${entry.target.slice(0, question + 1)}${pieces.join("&")}`;
+  }
+
+  // The page comes from the same server, so it speaks the same scheme (http or
+  // https). The request's own Host, to which its signature may be bound, when
+  // it is a host and port at all.
+  const HOST = /^([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$/;
+  function urlOf(entry, target) {
+    const host = HOST.test(entry.host) ? entry.host : window.location.host;
+    return `${window.location.protocol}//${host}${target}`;
+  }
+
+  // What a terminal may act on as the command is pasted into it, whatever the
+  // quotes: line ends, escape sequences (C1 ones too), deletion, and the marks
+  // that turn the text's direction so that it reads otherwise than it runs.
+  const TERMINAL_ACTS_ON = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028-\u202e\u2066-\u2069]/;
+
+  // One word of a POSIX shell that the shell takes as it is: in single
+  // quotes, which keep everything but a single quote. A word holding what a
+  // terminal acts on is made by printf from octal escapes instead, so that
+  // the command itself holds none of it. (No part of a request line ends in
+  // a line feed, which $(...) would drop.)
+  function shellWord(text) {
+    if (!TERMINAL_ACTS_ON.test(text)) {
+      return `'${text.replace(/'/g, "'\\''")}'`;
+    }
+    const format = [...new TextEncoder().encode(text)].map((byte) => {
+      const character = String.fromCharCode(byte);
+      return /[A-Za-z0-9 ,./:=?&_]/.test(character) ? character :
+        `\\${byte.toString(8).padStart(3, "0")}`;
+    }).join("");
+    return `"$(printf '${format}')"`;
+  }
+
+  // Every part quoted, the method too: a request line may hold anything.
+  function curlOf(entry, target) {
+    const method = entry.method === "GET" ? "" : ` -X ${shellWord(entry.method)}`;
+    return `curl${method} ${shellWord(urlOf(entry, target))}`;
   }
 
   function copyButton(what, text) {
@@ -258,6 +365,20 @@
     return button;
   }
 
+  // The copies hide what the arguments hide; the whole command, token
+  // included, is one more button.
+  function copies(entry) {
+    const masked = maskedTarget(entry);
+    const buttons = el("div", {class: "buttons copies"}, copyButton("URL", urlOf(entry, masked)),
+        copyButton("curl", curlOf(entry, masked)));
+    if (masked !== entry.target) {
+      buttons.append(copyButton("curl with the token", curlOf(entry, entry.target)));
+    }
+    return [buttons, el("code", {class: "copy-text"}, curlOf(entry, masked))];
+  }
+
+  // --- a request's details ---------------------------------------------------------------
+
   // What the service's message cannot say: which part of the identity did not
   // match, or which games there are.
   function explanationBox(explanation) {
@@ -265,10 +386,20 @@
         el("p", null, el("strong", null, "Why it was refused: "), shorten(explanation, 2000)));
   }
 
+  // What went wrong before there was a request to answer (a TLS handshake on
+  // the plain port, say).
+  function problemBox(problem) {
+    return el("div", {class: "explanation problem-box"},
+        el("p", null, el("strong", null, "What happened: "), shorten(problem, 2000)));
+  }
+
   function detailsOf(entry) {
-    const facts = el("dl", {class: "details-grid"},
-        el("dt", null, "request"), el("dd", {class: "mono"}, `${entry.method} ${shorten(entry.path)}`),
-        el("dt", null, "sent to"), el("dd", {class: "mono"}, entry.host || "?"),
+    const facts = el("dl", {class: "details-grid"});
+    if (entry.method || entry.path) {
+      facts.append(el("dt", null, "request"),
+          el("dd", {class: "mono"}, `${shorten(entry.method, 40)} ${shorten(entry.path)}`));
+    }
+    facts.append(el("dt", null, "sent to"), el("dd", {class: "mono"}, entry.host || "?"),
         el("dt", null, "HTTP status"), el("dd", null, entry.status === 0 ? "none (closed)" : entry.status));
     if (typeof entry.duration_ms === "number") {
       facts.append(el("dt", null, "took"), el("dd", {class: "duration"},
@@ -282,13 +413,18 @@
     if (entry.fault !== null) {
       facts.append(el("dt", null, "fault"), el("dd", {class: "mono"}, JSON.stringify(entry.fault)));
     }
-    const cell = el("td", {colSpan: 8}, entry.explanation ? explanationBox(entry.explanation) : null,
-        facts,
-        el("div", {class: "buttons copies"}, copyButton("URL", urlOf(entry)),
-            copyButton("curl", curlOf(entry))),
-        el("code", {class: "copy-text"}, curlOf(entry)));
+    const details = cell("details-cell", entry.problem ? problemBox(entry.problem) : null,
+        entry.explanation ? explanationBox(entry.explanation) : null, facts);
+    if (omitted(entry)) {
+      details.append(el("p", {class: "explanation omitted"}, `${sizeText(omitted(entry))} of this ` +
+          "request were not kept: the log keeps each request to a size, so what is shown and " +
+          "copied here is the part it kept."));
+    }
+    if (entry.method && entry.target) {
+      details.append(...copies(entry));
+    }
     if (entry.signature_hint) {
-      cell.append(hintBox(entry.signature_hint));
+      details.append(hintBox(entry.signature_hint));
     }
     const answerButton = el("button", {type: "button", class: "secondary show-answer"},
         "Show the answer");
@@ -296,61 +432,269 @@
       event.stopPropagation();
       answerButton.replaceWith(answerView(entry));
     });
-    cell.append(answerButton);
-    return el("tr", {class: "details", dataset: {number: entry.number}}, cell);
+    details.append(answerButton);
+    const row = el("div", {class: "details", dataset: {number: entry.number}}, details);
+    row.setAttribute("role", "row");
+    return row;
   }
 
-  function toggleDetails(number) {
-    const item = state.rows.get(number);
+  function closeDetails(item) {
     if (item.details) {
       item.details.remove();
       item.details = null;
       item.row.classList.remove("open");
-    } else {
-      item.details = detailsOf(item.entry);
-      item.details.hidden = item.row.hidden;
-      item.row.after(item.details);
-      item.row.classList.add("open");
+      item.row.setAttribute("aria-expanded", "false");
     }
-    item.row.setAttribute("aria-expanded", String(!!item.details));
   }
 
-  function addRequest(entry, fresh) {
-    const row = el("tr", {class: fresh ? "request fresh" : "request",
-      dataset: {number: entry.number, signature: entry.signature}},
-    el("td", {class: "time"}, clockText(entry.time)),
-    el("td", {class: "number"}, entry.number),
-    el("td", {class: "duration"}, durationText(entry)),
-    el("td", {class: "resource mono"}, shorten(resourceOf(entry.path), 60)),
-    el("td", {class: "player"}, shorten(entry.player, 40)),
-    el("td", {class: "arguments mono"}, breakable(argumentSummary(entry))),
-    el("td", {class: "signature"}, el("span", {class: `badge ${entry.signature}`}, entry.signature)),
-    el("td", {class: "answer"}, outcome(entry)));
-    row.tabIndex = 0;
-    row.setAttribute("aria-expanded", "false");
-    row.addEventListener("click", () => toggleDetails(entry.number));
-    row.addEventListener("keydown", (event) => {
-      if (event.target === row && (event.key === "Enter" || event.key === " ")) {
+  function toggleDetails(item) {
+    if (item.details) {
+      closeDetails(item);
+      return;
+    }
+    item.details = detailsOf(item.entry);
+    item.details.hidden = item.row.hidden;
+    reachDetails(item, item.entry.number === state.focused);
+    item.row.after(item.details);
+    item.row.classList.add("open");
+    item.row.setAttribute("aria-expanded", "true");
+  }
+
+  // --- the list: one stop of the Tab key -------------------------------------------------
+  // Only one row at a time can be reached with Tab (tabIndex 0, the others
+  // -1); the arrow keys, Home, End and the page keys move that stop.
+
+  const PAGE_STEP = 10;
+
+  function listBody() {
+    return document.getElementById("request-rows");
+  }
+
+  function itemOf(row) {
+    return state.rows.get(Number(row.dataset.number));
+  }
+
+  function isShownRequest(row) {
+    return row.classList.contains("request") && !row.hidden;
+  }
+
+  // The shown request row `steps` rows from `row` (1 down, -1 up), or the
+  // last one on the way.
+  function stepFrom(row, direction, steps) {
+    let reached = null;
+    for (let at = row; steps > 0;) {
+      at = direction > 0 ? at.nextElementSibling : at.previousElementSibling;
+      if (!at) {
+        break;
+      }
+      if (isShownRequest(at)) {
+        reached = at;
+        --steps;
+      }
+    }
+    return reached;
+  }
+
+  function edgeRow(direction) {
+    let at = direction > 0 ? listBody().firstElementChild : listBody().lastElementChild;
+    while (at && !isShownRequest(at)) {
+      at = direction > 0 ? at.nextElementSibling : at.previousElementSibling;
+    }
+    return at;
+  }
+
+  // The buttons of open details are stops of the Tab key only under the row
+  // that is the stop.
+  function reachDetails(item, reachable) {
+    for (const button of item.details ? item.details.querySelectorAll("button") : []) {
+      button.tabIndex = reachable ? 0 : -1;
+    }
+  }
+
+  function makeTabStop(row) {
+    const current = state.focused === null ? null : state.rows.get(state.focused);
+    if (current) {
+      current.row.tabIndex = -1;
+      reachDetails(current, false);
+    }
+    state.focused = row ? Number(row.dataset.number) : null;
+    if (row) {
+      row.tabIndex = 0;
+      reachDetails(itemOf(row), true);
+    }
+  }
+
+  // After rows come, go or are filtered out, a shown row is the stop.
+  function keepTabStop() {
+    const current = state.focused === null ? null : state.rows.get(state.focused);
+    if (!current || current.row.hidden) {
+      makeTabStop(edgeRow(1));
+    }
+  }
+
+  function onListKey(event) {
+    const row = event.target.closest("#request-rows > *");
+    if (!row) {
+      return;
+    }
+    const item = itemOf(row);
+    if (row.classList.contains("details")) {
+      // Escape from a button of the details closes them and goes back to the row.
+      if (event.key === "Escape" && item) {
         event.preventDefault();
-        toggleDetails(entry.number);
+        closeDetails(item);
+        makeTabStop(item.row);
+        item.row.focus();
+      }
+      return;
+    }
+    if (event.target !== row) {
+      return;
+    }
+    const moves = {
+      ArrowDown: () => stepFrom(row, 1, 1),
+      ArrowUp: () => stepFrom(row, -1, 1),
+      PageDown: () => stepFrom(row, 1, PAGE_STEP),
+      PageUp: () => stepFrom(row, -1, PAGE_STEP),
+      Home: () => edgeRow(1),
+      End: () => edgeRow(-1),
+    };
+    if (moves[event.key]) {
+      const to = moves[event.key]();
+      if (to) {
+        makeTabStop(to);
+        to.focus();
+      }
+    } else if (event.key === "Enter" || event.key === " ") {
+      toggleDetails(item);
+    } else if (event.key === "Escape" && item.details) {
+      closeDetails(item);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  function onListClick(event) {
+    const row = event.target.closest("#request-rows > .request");
+    if (row) {
+      makeTabStop(row);
+      toggleDetails(itemOf(row));
+    }
+  }
+
+  // --- the list: its rows ----------------------------------------------------------------
+  // The list shows a run of request numbers (the log's have no gaps): the
+  // newest while it follows the log, or a page of older ones. A burst is
+  // drawn a slice at a time, so that the page answers keys and clicks while
+  // it comes.
+
+  function cell(kind, ...content) {
+    const node = el("div", {class: kind}, ...content);
+    node.setAttribute("role", "cell");
+    return node;
+  }
+
+  function rowOf(entry, marked) {
+    const row = el("div", {class: marked ? "row request fresh" : "row request", tabIndex: -1,
+      dataset: {number: entry.number, signature: entry.signature}},
+    cell("time", clockText(entry.time)),
+    cell("number", entry.number),
+    cell("duration", durationText(entry)),
+    cell("resource mono", breakable(shorten(resourceOf(entry.path), 60) || "-")),
+    cell("player", shorten(entry.player, 40)),
+    cell("arguments mono", breakable(argumentSummary(entry))),
+    cell("signature", el("span", {class: `badge ${entry.signature}`}, entry.signature)),
+    cell("answer", outcome(entry)));
+    row.setAttribute("role", "row");
+    row.setAttribute("aria-expanded", "false");
+    row.hidden = !matchesFilter(entry);
+    return row;
+  }
+
+  // Waits until the page has drawn what was put on it (a page out of sight
+  // draws nothing: there, until other work has had its turn).
+  function nextTurn() {
+    return new Promise((resolve) => {
+      if (document.hidden) {
+        setTimeout(resolve, 0);
+      } else {
+        requestAnimationFrame(() => setTimeout(resolve, 0));
       }
     });
-    row.hidden = !matchesFilter(entry);
-    noteFilterChoices(entry);
-    const body = document.querySelector("#requests tbody");
-    body.prepend(row);
-    state.rows.set(entry.number, {entry, row, details: null});
-    while (state.rows.size > MOST_ROWS) {
-      const [oldest, item] = state.rows.entries().next().value;
-      item.row.remove();
-      if (item.details) {
-        item.details.remove();
-      }
-      state.rows.delete(oldest);
+  }
+
+  // Puts `entries` (oldest first, each newer than every row) at the top of the
+  // list, dropping the oldest rows past ROWS; whether one of them met a fault.
+  // They are drawn newest first, above the rows already there: only the first
+  // of them come into view, and the rest are never laid out (the rows'
+  // content-visibility) until they are scrolled to.
+  async function addRows(entries, marked) {
+    const items = entries.slice(-ROWS).filter((entry) => !state.rows.has(entry.number))
+        .map((entry) => ({entry, row: null, details: null}));
+    dropOldest(state.rows.size + items.length - ROWS);
+    for (const item of items) {
+      state.rows.set(item.entry.number, item);  // in the order of the numbers, drawn or not
     }
+    const above = listBody().firstElementChild;
+    const put = (rows) => above ? above.before(...rows) : listBody().append(...rows);
+    let slice = [];
+    let sliceStart = performance.now();
+    for (const item of items.reverse()) {
+      item.row = rowOf(item.entry, marked);
+      noteFilterChoices(item.entry);
+      slice.push(item.row);
+      if (performance.now() - sliceStart > SLICE_MS) {
+        put(slice);
+        slice = [];
+        await nextTurn();
+        sliceStart = performance.now();
+      }
+    }
+    put(slice);
+    keepTabStop();
+    return items.some((item) => item.entry.fault !== null);
+  }
+
+  function dropOldest(count) {
+    for (; count > 0 && state.rows.size; --count) {
+      const [number, item] = state.rows.entries().next().value;
+      const hadFocus = item.row.contains(document.activeElement) ||
+          (item.details && item.details.contains(document.activeElement));
+      item.row.remove();
+      closeDetails(item);
+      state.rows.delete(number);
+      if (number === state.focused) {
+        state.focused = null;
+        keepTabStop();
+        if (hadFocus && state.focused !== null) {
+          state.rows.get(state.focused).row.focus({preventScroll: true});
+        }
+      }
+    }
+  }
+
+  function clearRows() {
+    listBody().replaceChildren();
+    state.rows.clear();
+    state.focused = null;
+  }
+
+  function lowestShown() {
+    return state.rows.size ? state.rows.keys().next().value : null;
+  }
+
+  function highestShown() {
+    let highest = null;
+    for (const number of state.rows.keys()) {
+      highest = number;
+    }
+    return highest;
   }
 
   // --- the list's filter -----------------------------------------------------------------
+
+  const MOST_CHOICES = 200;
 
   function filterValues() {
     return {
@@ -363,16 +707,17 @@
   function matchesFilter(entry, filter = filterValues()) {
     return (!filter.resource || resourceOf(entry.path) === filter.resource) &&
         (!filter.player || entry.player === filter.player) &&
-        (!filter.refused || entry.success === "false");
+        (!filter.refused || entry.success === "false" || !!entry.problem);
   }
 
   // The resources and players seen so far become the filter's choices.
   function noteFilterChoices(entry) {
     for (const [id, value] of [["filter-resource", resourceOf(entry.path)],
       ["filter-player", entry.player]]) {
-      const select = document.getElementById(id);
-      if (value && ![...select.options].some((option) => option.value === value)) {
-        select.append(el("option", {value}, shorten(value, 60)));
+      const known = state.choices[id];
+      if (value && !known.has(value) && known.size < MOST_CHOICES) {
+        known.add(value);
+        document.getElementById(id).append(el("option", {value}, shorten(value, 60)));
       }
     }
   }
@@ -380,57 +725,161 @@
   function applyFilter() {
     const filter = filterValues();
     for (const item of state.rows.values()) {
+      if (!item.row) {
+        continue;  // not drawn yet: it is drawn as the filter says
+      }
       item.row.hidden = !matchesFilter(item.entry, filter);
       if (item.details) {
         item.details.hidden = item.row.hidden;
       }
     }
-    showRequestCount();
+    keepTabStop();
+    showListState();
   }
 
-  function clearRequests() {
-    document.querySelector("#requests tbody").replaceChildren();
-    state.rows.clear();
+  // --- the list and the log --------------------------------------------------------------
+
+  // The list changes one way at a time: a read of the log, a page back, a clear.
+  let listTurn = Promise.resolve();
+  function onList(work) {
+    const done = listTurn.then(work);
+    listTurn = done.catch(() => {});
+    return done;
   }
 
-  function showRequestCount() {
-    const shown = [...state.rows.values()].filter((item) => !item.row.hidden).length;
-    const filtered = shown < state.rows.size ? ` of ${state.rows.size}` : "";
-    document.getElementById("request-count").textContent =
-        state.rows.size ? `${shown}${filtered} shown, up to #${state.last}` : "";
-    document.getElementById("no-requests").hidden = state.rows.size > 0;
-    document.getElementById("none-match").hidden = !state.rows.size || shown > 0;
+  function noteLog(log) {
+    state.log = {last: log.last, first: log.first === undefined ? null : log.first};
   }
 
-  // The log comes in pages; a few of them at each poll catch up with a burst.
-  async function pollRequests() {
-    if (state.paused) {
-      await fetchJson("/_dev/clock");  // still tells whether the server answers
-      return;
-    }
-    const first = state.clearedAt === null;
+  // Reads what came after the list, a page at a time.
+  async function readNewer(marked) {
     for (let page = 0; page < MOST_PAGES_PER_POLL; ++page) {
-      const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${MOST_ROWS}`);
-      if (state.clearedAt !== null && log.cleared_at !== state.clearedAt) {
-        clearRequests();
+      const log = await fetchJson(`/_dev/requests?since=${state.last}&limit=${ROWS}`);
+      noteLog(log);
+      const first = log.requests.length ? log.requests[0].number : null;
+      // Cleared since, or more came than the list holds: the rows are not
+      // followed by what came.
+      if ((state.clearedAt !== null && log.cleared_at !== state.clearedAt) ||
+          (first !== null && first > state.last + 1)) {
+        clearRows();
       }
       state.clearedAt = log.cleared_at;
-      let metFault = false;
-      for (const entry of log.requests) {
-        if (!state.rows.has(entry.number)) {
-          addRequest(entry, !first);
-          metFault = metFault || entry.fault !== null;
-        }
-      }
-      if (metFault) {
+      if (await addRows(log.requests, marked && log.requests.length <= MOST_MARKED_ROWS)) {
         await refreshFaults();  // one of them used a fault up
       }
       state.last = log.next_since === null ? Math.max(state.last, log.last) : log.next_since;
-      showRequestCount();
+      showListState();
       if (log.next_since === null) {
         break;
       }
     }
+  }
+
+  // A paused list, or one showing older requests, reads only the log's
+  // counters (no request is numbered below 1), to say what came meanwhile.
+  async function pollRequests() {
+    if (state.following && !state.paused) {
+      await readNewer(state.clearedAt !== null);
+      return;
+    }
+    const log = await fetchJson("/_dev/requests?before=1");
+    noteLog(log);
+    if (!state.following && log.cleared_at !== state.clearedAt) {
+      await showNewest();  // the older requests shown are gone
+    }
+    showListState();
+  }
+
+  async function showPage(query) {
+    const log = await fetchJson(`/_dev/requests?${query}&limit=${ROWS}`);
+    noteLog(log);
+    clearRows();
+    state.following = false;
+    state.clearedAt = log.cleared_at;
+    await addRows(log.requests, false);
+    showListState();
+    document.getElementById("request-list").scrollTop = 0;
+  }
+
+  // The requests the log keeps from before the list's oldest.
+  function olderInLog() {
+    const lowest = lowestShown();
+    return lowest !== null && state.log.first !== null ? Math.max(0, lowest - state.log.first) : 0;
+  }
+
+  function showOlder() {
+    return onList(() => olderInLog() ? showPage(`before=${lowestShown()}`) : undefined);
+  }
+
+  function showNewer() {
+    return onList(() => {
+      const highest = highestShown();
+      return highest + ROWS >= state.log.last ? showNewest() :
+        showPage(`before=${highest + ROWS + 1}`);
+    });
+  }
+
+  async function showNewest() {
+    clearRows();
+    state.following = true;
+    state.last = 0;
+    state.clearedAt = null;
+    await readNewer(false);
+  }
+
+  function cameWhilePaused() {
+    return Math.max(0, state.log.last - state.heldAt);
+  }
+
+  function listStateWords() {
+    if (state.paused) {
+      return ` (list paused, ${cameWhilePaused()} new)`;
+    }
+    return state.following ? "" : " (older requests shown)";
+  }
+
+  function plural(count, word) {
+    return `${count} ${word}${count === 1 ? "" : "s"}`;
+  }
+
+  // The count, the pages before and after the list, and what came while it was paused.
+  function showListState() {
+    let shown = 0;
+    for (const item of state.rows.values()) {
+      shown += item.row && !item.row.hidden ? 1 : 0;
+    }
+    const lowest = lowestShown();
+    const highest = highestShown();
+    const filtered = shown < state.rows.size ? ` of ${state.rows.size}` : "";
+    document.getElementById("request-count").textContent =
+        state.rows.size ? `${shown}${filtered} shown, #${lowest} to #${highest}` : "";
+    document.getElementById("no-requests").hidden = state.rows.size > 0;
+    document.getElementById("none-match").hidden = !state.rows.size || shown > 0;
+
+    const older = olderInLog();
+    const newer = state.following || highest === null ? 0 : Math.max(0, state.log.last - highest);
+    const words = [];
+    if (!state.following) {
+      words.push(`Older requests shown; ${plural(newer, "newer request")} in the log.`);
+    }
+    if (older) {
+      words.push(`${plural(older, "older request")} in the log.`);
+    }
+    document.getElementById("pages").hidden = !words.length;
+    document.getElementById("pages-text").textContent = words.join(" ");
+    document.getElementById("show-older").hidden = !older;
+    document.getElementById("show-newer").hidden = state.following;
+    document.getElementById("show-newest").hidden = state.following;
+    const end = document.getElementById("list-end");
+    end.hidden = !older;
+    end.textContent = older ?
+      `${plural(older, "older request")} in the log: "Show older", above the list, pages back.` : "";
+
+    const paused = document.getElementById("paused-note");
+    paused.hidden = !state.paused;
+    paused.textContent = state.paused ?
+      `Paused: ${plural(cameWhilePaused(), "new request")} came since; Resume shows them.` : "";
+    showBadge();
   }
 
   // --- the store -------------------------------------------------------------------------
@@ -634,6 +1083,9 @@
     state.storeReadAt = Date.now();
     state.clock = {now: clock.now, readAt: state.storeReadAt};
     state.offset = clock.offset_seconds;
+    if (state.clockSaid !== null && state.clockSaid !== state.offset) {
+      result("clock-result", "");  // it spoke of an offset that is no more (a reset, another page)
+    }
     document.getElementById("clock-offset").textContent =
         state.offset ? `moved by ${state.offset} s` : "not moved";
     const offsetField = document.getElementById("clock-seconds");
@@ -705,9 +1157,11 @@
         const clock = await sendJson("POST", "/_dev/clock", {offset_seconds: offset});
         result("clock-result", `The service's time is now ${
           new Date(clock.now * 1000).toISOString().replace("T", " ").slice(0, 19)} UTC.`);
+        state.clockSaid = clock.offset_seconds;
         await refreshStore();
       } catch (error) {
         result("clock-result", error.message, true);
+        state.clockSaid = null;
       }
     };
     for (const button of document.querySelectorAll("#clock-form button[data-shift]")) {
@@ -726,10 +1180,16 @@
         return;
       }
       try {
-        await sendJson("POST", "/_dev/reset");
-        clearRequests();
+        await onList(async () => {
+          await sendJson("POST", "/_dev/reset");
+          await showNewest();
+        });
+        // What the lines said of the faults and the clock is undone.
+        result("fault-result", "");
+        result("clock-result", "");
+        state.clockSaid = null;
         result("reset-result", "The store holds the seed again.");
-        await Promise.all([refreshStore(), pollRequests()]);
+        await refreshStore();
       } catch (error) {
         result("reset-result", error.message, true);
       }
@@ -737,19 +1197,33 @@
     for (const id of ["filter-resource", "filter-player", "filter-refused"]) {
       document.getElementById(id).addEventListener("change", applyFilter);
     }
+    listBody().addEventListener("keydown", onListKey);
+    listBody().addEventListener("click", onListClick);
     const pause = document.getElementById("pause");
     pause.addEventListener("click", () => {
       state.paused = !state.paused;
+      state.heldAt = state.log.last;
       pause.textContent = state.paused ? "Resume" : "Pause";
       pause.setAttribute("aria-pressed", String(state.paused));
       document.getElementById("requests-panel").classList.toggle("paused", state.paused);
-      setConnected(!document.body.classList.contains("stale"));
+      showListState();
+      if (!state.paused) {
+        onList(pollRequests).catch(() => setConnected(false));
+      }
     });
+    const pageButtons = [["show-older", showOlder], ["show-newer", showNewer],
+      ["show-newest", () => onList(showNewest)]];
+    for (const [id, show] of pageButtons) {
+      document.getElementById(id).addEventListener("click", () => {
+        show().catch(() => setConnected(false));
+      });
+    }
     document.getElementById("clear-requests").addEventListener("click", async () => {
       try {
-        await sendJson("POST", "/_dev/requests/clear");
-        clearRequests();
-        showRequestCount();
+        await onList(async () => {
+          await sendJson("POST", "/_dev/requests/clear");
+          await showNewest();
+        });
       } catch (error) {
         setConnected(false);
       }
@@ -801,7 +1275,7 @@
 
   wireControls();
   showFacts().catch(() => setConnected(false));
-  keepDoing(pollRequests, REQUEST_POLL_MS);
+  keepDoing(() => onList(pollRequests), REQUEST_POLL_MS);
   keepDoing(refreshStore, STORE_POLL_MS);
   setInterval(() => {
     if (state.store) {
