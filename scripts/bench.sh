@@ -26,8 +26,7 @@ if [[ $smoke -eq 1 ]]; then
     cmake --preset native -DKESTROVE_BENCH=ON >/dev/null
 else
     build=build/bench
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVE_BENCH=ON \
-        -DKESTROVE_TESTS=OFF >/dev/null
+    cmake --preset bench >/dev/null
 fi
 cmake --build "$build" --target kestrove-bench -j "$(nproc)"
 

@@ -67,18 +67,16 @@ done
 
 scripts/setup.sh
 
+# The trees are the presets windows and windows64 (CMakePresets.json): Release, the programs
+# carrying the compiler's runtime inside as the module does, so that they run on a Windows
+# (or Wine) without mingw's DLLs; the test programs are targets of their own, built only
+# when asked for.
 build=build/windows
-configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
-           # The test programs are targets of their own, built only when asked for.
-           -DKESTROVE_TESTS=ON
-           # The programs carry the compiler's runtime inside, as the module does,
-           # so that they run on a Windows (or Wine) without mingw's DLLs.
-           "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++"
-           # Set every time, so that a local module of an earlier run is not built again.
-           "-DKESTROVE_LOCAL_URL=$local_url")
+# Set every time, so that a local module of an earlier run is not built again.
+configure=("-DKESTROVE_LOCAL_URL=$local_url")
 [[ -n ${KESTROVE_BASE_URL:-} ]] && configure+=("-DKESTROVE_BASE_URL=$KESTROVE_BASE_URL")
 [[ -n ${KESTROVE_TEST_PORT:-} ]] && configure+=("-DKESTROVE_TEST_PORT=$KESTROVE_TEST_PORT")
-cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null
+cmake --preset windows "${configure[@]}" >/dev/null
 
 targets=(kestrove-host)
 if [[ $want_module -eq 1 ]]; then
@@ -97,11 +95,8 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # rest, and SQLite and the HTTP files compile in 10 to 15 % less time.
 build64=build/windows64
 if [[ $want_kit -eq 1 ]]; then
-    cmake -S . -B "$build64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF -DKESTROVE_PCH=OFF \
-        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" >/dev/null
-    cmake --build "$build64" -j "$jobs" --target kestrove-devserver
+    cmake --preset windows64 >/dev/null
+    cmake --build --preset windows64 -j "$jobs"
 fi
 
 cached() { /usr/bin/python3 scripts/windows/cmake_cache.py "$build" "$1"; }

@@ -15,12 +15,9 @@ fi
 
 dir=build/fuzz
 # Optimised as fuzzing is commonly built (-O1, line tables for the sanitizers' reports): a
-# quarter less to compile than -O2 with full debugging information.
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DKESTROVE_FUZZ=ON \
-    -DKESTROVE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target kestrove_fuzz_targets ks_document
+# quarter less to compile than -O2 with full debugging information (CMakePresets.json).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 
 # target, seed directory, longest input
 targets=(

@@ -3,8 +3,11 @@
 # when everything is present it only checks and returns.
 #   scripts/setup.sh            native build, tests, cross build
 #   scripts/setup.sh --wine     also Wine (32-bit) for the Windows module's tests
+# With KESTROVE_SETUP_DONE set (the test command sets it after its own set-up), it does nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The test command sets the machine up once, then runs scripts that would each do it again.
+[[ -n ${KESTROVE_SETUP_DONE:-} ]] && exit 0
 
 want_wine=0
 [[ "${1:-}" == "--wine" ]] && want_wine=1

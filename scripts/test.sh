@@ -53,19 +53,21 @@ await() {
 }
 
 stage "set-up" scripts/setup.sh --wine
+# Once per run: the scripts that follow would each check the packages again.
+export KESTROVE_SETUP_DONE=1
 
 # Room in the compiler cache for every tree (the build sets the rest of its settings).
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 jobs=$(nproc)
+# Each tree is a preset of CMakePresets.json: configured, built and tested as it says.
 export jobs
-build() { cmake --preset "$1" >/dev/null && cmake --build "build/$1" -j "$jobs"; }
-suites() { ctest --test-dir "build/$1" --output-on-failure -j "$jobs"; }
-export -f build suites
+build="cmake --preset \$0 >/dev/null && cmake --build --preset \$0 -j $jobs"
+suites="ctest --preset \$0 -j $jobs"
 
-stage "native: build" bash -c 'build native'
+stage "native: build" bash -c "$build" native
 # The suites spend much of their time waiting on sockets and timers: the cross builds use
 # what they leave of the processors.
-beside "native: tests (beside the Windows builds)" bash -c 'suites native'
+beside "native: tests (beside the Windows builds)" bash -c "$suites" native
 
 # The real Windows module and the developer kit (the 64-bit local service, kestrove-host.exe
 # and the module for the kit's local service): the cross builds and the checks of the built
@@ -92,7 +94,7 @@ beside "fuzz (beside the builds that follow)" scripts/fuzz.sh 60
 # service has a port of its own.
 beside "benchmarks: smoke (beside the AddressSanitizer build)" scripts/bench.sh --smoke
 # One build for AddressSanitizer and UndefinedBehaviorSanitizer; either finding ends the test.
-stage "address+undefined: build" bash -c 'build asan'
+stage "address+undefined: build" bash -c "$build" asan
 await "benchmarks: smoke (beside the AddressSanitizer build)"
 await "fuzz (beside the builds that follow)"
 # ThreadSanitizer for the suites where request threads, delivery and the service meet; what
@@ -100,9 +102,9 @@ await "fuzz (beside the builds that follow)"
 # Its build uses what the AddressSanitizer suites leave of the processors. Its suites wait for
 # theirs: both trees' thousand-request load tests at once starve each other into timeouts.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
-beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c 'suites asan'
-stage "thread: build" bash -c 'build tsan'
+beside "address+undefined: tests (beside the ThreadSanitizer build)" bash -c "$suites" asan
+stage "thread: build" bash -c "$build" tsan
 await "address+undefined: tests (beside the ThreadSanitizer build)"
-stage "thread: tests" bash -c 'suites tsan'
+stage "thread: tests" bash -c "$suites" tsan
 
 await "windows: Wine suite"

@@ -21,7 +21,9 @@
 #   4. the GoogleTest programs built with the cross compiler, through CTest.
 # The cases are scripts/windows/wine_suite.py and the files of tests/wine/.
 #   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
-#                                                kestrove-host and kestrove-devserver)
+#                                                kestrove-host and kestrove-devserver, and
+#                                                scripts/build-windows.sh --e2e --tests
+#                                                must have built the Windows trees)
 # Where Wine cannot run it says why in one line and skips, or fails when CI is set.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -78,12 +80,13 @@ timeout 900 scripts/wine64-program.sh cmd /c exit >"$work/boot64.log" 2>&1 ||
     skip "wine64 cannot start programs here ($(tail -n 1 "$work/boot64.log"))"
 WINEPREFIX=$prefix64 wineserver -p >/dev/null 2>&1
 
-# --- what the suite plays ----------------------------------------------------------------
-scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
-    cat "$work/build.log"
-    echo "windows: FAIL: the cross build failed"
-    exit 1
-}
+# --- what the suite plays: the trees the test command has built ----------------------------
+for built in build/windows/e2e-module/KestroveGameAPI.mfx build/windows64/tools/devserver/kestrove-devserver.exe; do
+    if [[ ! -f $built ]]; then
+        echo "windows: FAIL: $built is missing; build it first: scripts/build-windows.sh --e2e --tests"
+        exit 1
+    fi
+done
 
 # --- the cases, stage by stage ------------------------------------------------------------
 /usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \

@@ -145,9 +145,11 @@ def presets(source_dir):
             continue
         merged = flattened(name)
         directory = merged["binaryDir"].replace("${sourceDir}/", "")
+        variables = dict(merged["cacheVariables"])
+        if "toolchainFile" in merged:
+            variables["CMAKE_TOOLCHAIN_FILE"] = merged["toolchainFile"].replace("${sourceDir}/", "")
         found[name] = (directory, merged.get("generator", DEFAULT_GENERATOR),
-                       merged["environment"].get("CXX", DEFAULT_COMPILER),
-                       dict(merged["cacheVariables"]))
+                       merged["environment"].get("CXX", DEFAULT_COMPILER), variables)
     return found
 
 
