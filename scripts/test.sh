@@ -84,7 +84,7 @@ stage "windows: checks" scripts/check-windows-module.sh build/windows
 # fails instead. It keeps about one processor busy for minutes, mostly in one emulated
 # process, so it runs beside the sanitizer builds; the native trees talk to ports of their
 # own (CMakePresets.json), and it to the development tree's.
-beside "windows: Wine suite" scripts/wine-suite.sh --native-build build/native
+beside "windows: Wine suite" scripts/wine-suite.sh
 
 # Each fuzz target for a bounded time (60 s in all, one process at a time); any finding
 # fails the run.

@@ -1,47 +1,20 @@
 #!/usr/bin/env bash
-# The real 32-bit Windows build under Wine, its 32-bit code run by qemu-i386 in a
-# namespace of its own (scripts/in-wine-namespace.sh):
-#   1. every game script of the end-to-end suite (examples/*.game, tests/e2e/*.game) played
-#      by kestrove-host.exe with KestroveGameAPI.mfx against the native kestrove-devserver
-#      on loopback, each transcript equal to the expected one the native tests also read;
-#   2. the module's Windows paths, files, boxes and trace lines, each compared with what the
-#      native build gives for the same case;
-#   2b. the local service for Windows, kestrove-devserver.exe under wine64: every game again
-#      against it, its dashboard, console lines and command line as the native program's,
-#      its store kept across Ctrl+C and a restart;
-#   2c. kestrove-devserver.exe's start: one server per store file whatever name (a link)
-#      opens it, only a file as a store, its console showing a path past ASCII and the
-#      store kept after Ctrl+C through a start script;
-#   3. the same games over TLS (the module built for https://, with WinHTTP) against the
-#      devserver serving TLS with a certificate made for the run, and certificates that must
-#      be refused;
-#   3b. kestrove-host.exe in a folder named with non-ASCII letters: check-install tells the
-#      kit's local module from the release one, info finds the kit's module, and a console
-#      shows a non-ASCII path as UTF-8;
-#   4. the GoogleTest programs built with the cross compiler, through CTest.
-# The cases are scripts/windows/wine_suite.py and the files of tests/wine/.
-#   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
-#                                                kestrove-host and kestrove-devserver, and
-#                                                scripts/build-windows.sh --e2e --tests
-#                                                must have built the Windows trees)
+# The real 32-bit Windows build under Wine, its 32-bit code run by qemu-i386 in a namespace
+# of its own (scripts/in-wine-namespace.sh): the cross tree's CTest tests, run there.
+#   - the GoogleTest programs built with the cross compiler;
+#   - every game of the end-to-end suite played by kestrove-host.exe with KestroveGameAPI.mfx,
+#     through the native end-to-end test program, against the native local service (plainly
+#     and over TLS, WinHTTP's) and against kestrove-devserver.exe under wine64;
+#   - the module's Windows paths, files, boxes and trace lines compared with the native build,
+#     the local service for Windows, certificates that must be refused, kestrove-host.exe in a
+#     folder past ASCII (tests/wine/CMakeLists.txt, scripts/windows/wine_suite.py).
+#   scripts/wine-suite.sh [CTEST OPTIONS...]   for example -R wine_games
+# The trees must be built: build/native (its programs and tests), and build/windows and
+# build/windows64 by scripts/build-windows.sh --e2e --tests.
 # Where Wine cannot run it says why in one line and skips, or fails when CI is set.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-
-native=build/native
-while [[ $# -gt 0 ]]; do
-    case $1 in
-    --native-build)
-        native=$2
-        shift 2
-        ;;
-    *)
-        echo "usage: scripts/wine-suite.sh [--native-build DIR]" >&2
-        exit 2
-        ;;
-    esac
-done
 
 skip() {
     if [[ -n ${CI:-} ]]; then
@@ -58,8 +31,17 @@ if [[ -z ${KESTROVE_WINE_NAMESPACE:-} ]]; then
     scripts/setup.sh --wine >"$log" 2>&1 || skip "Wine could not be installed ($(tail -n 1 "$log"))"
     rm -f "$log"
     reason=$(scripts/in-wine-namespace.sh --check 2>&1) || skip "${reason#in-wine-namespace: }"
-    exec scripts/in-wine-namespace.sh "$0" --native-build "$native"
+    exec scripts/in-wine-namespace.sh "$0" "$@"
 fi
+
+for built in build/native/tests/e2e/e2e_game_test build/windows/e2e-module/KestroveGameAPI.mfx \
+    build/windows64/tools/devserver/kestrove-devserver.exe; do
+    if [[ ! -f $built ]]; then
+        echo "windows: FAIL: $built is missing; build the native tree and then" \
+            "scripts/build-windows.sh --e2e --tests"
+        exit 1
+    fi
+done
 
 work=$(mktemp -d)
 export WINEPREFIX=$root/build/windows/wine-prefix
@@ -80,14 +62,6 @@ timeout 900 scripts/wine64-program.sh cmd /c exit >"$work/boot64.log" 2>&1 ||
     skip "wine64 cannot start programs here ($(tail -n 1 "$work/boot64.log"))"
 WINEPREFIX=$prefix64 wineserver -p >/dev/null 2>&1
 
-# --- what the suite plays: the trees the test command has built ----------------------------
-for built in build/windows/e2e-module/KestroveGameAPI.mfx build/windows64/tools/devserver/kestrove-devserver.exe; do
-    if [[ ! -f $built ]]; then
-        echo "windows: FAIL: $built is missing; build it first: scripts/build-windows.sh --e2e --tests"
-        exit 1
-    fi
-done
-
-# --- the cases, stage by stage ------------------------------------------------------------
-/usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \
-    local-service devserver-start tls kit-host gtest
+# The suites that cannot run there, each with its reason, as the cross build lists them.
+sed -e '/^$/d' -e 's/^/windows: not under Wine: /' build/windows/tests/not-under-wine.txt
+ctest --test-dir build/windows --output-on-failure -j 2 "$@"

@@ -1,9 +1,11 @@
 # The suites built with the cross compiler and run under Wine, and why each other one is
-# not: scripts/wine-suite.sh prints every reason as one line.
-set(windows_test_dirs platform sdk extension services)
+# not: scripts/wine-suite.sh prints every reason as one line. (tests/wine holds the games
+# and the comparisons with the native build, played under Wine by the native tree's
+# programs.)
+set(windows_test_dirs platform sdk extension services wine)
 set(windows_skipped_suites
     "devserver: tests the local service, which is built for Linux only"
-    "e2e: plays games with kestrove-host against the local service, and scripts/wine-suite.sh plays the same games under Wine"
+    "e2e: starts kestrove-host and the local service as POSIX child processes; tests/wine plays its games with kestrove-host.exe under Wine"
     "faults: needs the local service, which is built for Linux only"
     "load: needs the local service, which is built for Linux only"
     "host: starts kestrove-host and the local service as POSIX child processes"

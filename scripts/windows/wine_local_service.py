@@ -1,8 +1,8 @@
 """The local service for Windows: kestrove-devserver.exe under wine64 (its 64-bit code runs
 natively), with the demo seed and its store in a file under a Windows path (a folder named
-with a letter past ASCII), answering every
-game played by kestrove-host.exe with the 32-bit module; its dashboard, console lines and
-command line as the native program's; and a store kept across a stop and a restart."""
+with a letter past ASCII): every game played against it by kestrove-host.exe with the
+32-bit module, its dashboard, console lines and command line as the native program's, and
+a store kept across a stop and a restart."""
 
 import os
 import re
@@ -11,8 +11,7 @@ import signal
 import subprocess
 
 from local_service import LocalService
-from programs import DEVSERVER, LAUNCHERS, ROOT, run_native, run_windows, windows_path
-from wine_games import play_game
+from programs import DEVSERVER, HOST, LAUNCHERS, ROOT, run_native, run_windows, windows_path
 from work_files import append, differences, read_text
 
 SEED = os.path.join(ROOT, "tools", "devserver", "seed-demo.json")
@@ -109,6 +108,21 @@ def dashboard_in_a_browser(suite):
                          ran.stdout + ran.stderr)
 
 
+def every_game(suite, url):
+    """Every game of the end-to-end suite, played by the native end-to-end test program with
+    kestrove-host.exe and the 32-bit module against the running service, reset to its seed
+    before each (plain HTTP: the Windows service serves no TLS)."""
+    player = {"KESTROVE_GAME_LAUNCHER": LAUNCHERS[HOST.machine][0],
+              "KESTROVE_GAME_HOST": suite.host_exe, "KESTROVE_GAME_MODULE": suite.module,
+              "KESTROVE_GAME_SERVICE_URL": url}
+    played = subprocess.run([suite.native_games, "--gtest_filter=Games/GameTranscript.*"],
+                            capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                            env=dict(os.environ, **player))
+    suite.results.record(played.returncode == 0,
+                         "every game against kestrove-devserver.exe equals its .expected",
+                         played.stdout[-6000:] + played.stderr[-2000:])
+
+
 def run_all(suite):
     url = "http://127.0.0.1:%s" % suite.port
     native = suite.service
@@ -129,16 +143,11 @@ def run_all(suite):
                          differences(native_lines, windows_lines, "native", "windows"))
     suite.results.record(service.call("GET", "/_dev/") == page,
                          "kestrove-devserver.exe serves the native program's dashboard page")
-    suite.service = service
     try:
-        for game in suite.games:
-            play_game(suite, game, suite.module,
-                      "%s against kestrove-devserver.exe equals %s.expected" %
-                      (game, game[:-len(".game")]), "-windows-service")
+        every_game(suite, url)
         restart_keeps_the_store(suite, service, url)
     finally:
         service.stop()
-        suite.service = native
     command_line_as_native(suite)
     dashboard_in_a_browser(suite)
     native.start(url)

@@ -1,28 +1,25 @@
 #!/usr/bin/python3
-"""Runs the Wine suite's cases, stage by stage.
-
-Inside the namespace where Wine runs: scripts/wine-suite.sh enters it, boots Wine and
-cross-builds first.
+"""Runs stages of the Wine tests that compare the Windows build with the native one or check
+it as Windows shows it; CTest runs each stage as a test of the cross tree
+(tests/wine/CMakeLists.txt), inside the namespace where Wine runs.
 
   wine_suite.py [--native-build DIR] STAGE...
 
 Stages, run in the order given:
-  games     every game script with its expected transcript, played under Wine
   as-native the module's Windows paths, files, boxes and trace lines against the native build
   local-service
-            every game against kestrove-devserver.exe (64-bit, under wine64), its dashboard,
-            console lines and command line as the native program's, its store kept
+            kestrove-devserver.exe (64-bit, under wine64): its dashboard, console lines and
+            command line as the native program's, its store kept
   devserver-start
             kestrove-devserver.exe's start: one server per store file whatever name opens
             it, only a file as a store, and its console (a path past ASCII, Ctrl+C)
-  tls       the games over TLS, and certificates that must be refused
+  tls-refusals
+            certificates that the module built for https:// must refuse
   kit-host  kestrove-host.exe in a non-ASCII folder: check-install, the kit's default module
-  gtest     the GoogleTest programs of the cross build, through CTest
 One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
 """
 
 import argparse
-import glob
 import os
 import resource
 import signal
@@ -33,8 +30,6 @@ import time
 import cmake_cache
 import wine_as_native
 import wine_devserver_start
-import wine_games
-import wine_gtest
 import wine_kit_host
 import wine_local_service
 import wine_tls
@@ -42,14 +37,9 @@ from local_service import LocalService
 from programs import HOST, ROOT
 from results import Results, RunStopped
 
-STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
-          "local-service": wine_local_service.run_all,
-          "devserver-start": wine_devserver_start.run_all, "tls": wine_tls.run_all,
-          "kit-host": wine_kit_host.run_all, "gtest": wine_gtest.run_all}
-
-# Where the games with their expected transcripts are: the native end-to-end tests play
-# the same files.
-GAME_FOLDERS = ("examples", os.path.join("tests", "e2e"))
+STAGES = {"as-native": wine_as_native.run_all, "local-service": wine_local_service.run_all,
+          "devserver-start": wine_devserver_start.run_all, "tls-refusals": wine_tls.run_all,
+          "kit-host": wine_kit_host.run_all}
 
 
 class Suite:
@@ -65,6 +55,9 @@ class Suite:
         self.document = os.path.join(self.windows_dir, "resources", "KestroveGameAPI.json")
         native = os.path.join(ROOT, native_dir)
         self.native_host = os.path.join(native, "tools", "host", "kestrove-host")
+        # The native end-to-end test program, which plays every game with a player the
+        # environment names (tests/support/game_player.h).
+        self.native_games = os.path.join(native, "tests", "e2e", "e2e_game_test")
         self.native_module = os.path.join(native, "e2e-module", "KestroveGameAPI.mfx")
         devserver = os.path.join(native, "tools", "devserver", "kestrove-devserver")
 
@@ -82,9 +75,6 @@ class Suite:
         self.service = LocalService([devserver],
                                     os.path.join(ROOT, "tools", "devserver", "seed-demo.json"),
                                     self.port, self.in_work("devserver.log"))
-        self.games = [game for folder in GAME_FOLDERS
-                      for game in sorted(glob.glob(os.path.join(folder, "*.game")))
-                      if os.path.isfile(game[:-len(".game")] + ".expected")]
 
     def in_work(self, *names):
         return os.path.join(self.work, *names)

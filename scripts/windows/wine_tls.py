@@ -1,15 +1,20 @@
-"""The games over TLS: the module built for https://localhost on the test port, whose TLS is
-WinHTTP's, against the local service serving TLS with a certificate made for this run; and
-certificates that the module must refuse."""
+"""Certificates that the module built for https://localhost on the test port (whose TLS is
+WinHTTP's) must refuse, and the trust of an authority made for the run, in the Wine
+namespace alone (the games over TLS use it too: tests/wine/CMakeLists.txt).
+
+    wine_tls.py trust FOLDER   makes an authority and a certificate for localhost in FOLDER
+                               and trusts the authority in this namespace
+"""
 
 import os
 import re
 import subprocess
 from dataclasses import dataclass
 
+import sys
+
 from local_service import UNCHECKED
 from programs import ROOT, run_windows, windows_path
-from wine_games import play_game
 from work_files import differences, read_text
 
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
@@ -45,27 +50,38 @@ def certificate(suite, authority, host):
             "--tls-key", os.path.join(folder, host + "-key.pem")]
 
 
-def trust_the_run_authority(suite):
-    """Wine takes the trusted roots from the system's bundle: a copy with the run's
-    authority added is mounted over it in this namespace alone, so the machine's store is
-    never changed and the authority is gone when the namespace ends, however the suite ends."""
+def make_certificates(folder, hosts):
+    """An authority in FOLDER (the same for every call on it) and a certificate for each of
+    HOSTS; what went wrong, or ""."""
     make = os.path.join(ROOT, "scripts", "make-dev-certificate.sh")
-    bundle = suite.in_work("bundle.crt")
-    log = ""
-    for folder, host in (("authority", "localhost"), ("authority", "other.example"),
-                         ("untrusted", "localhost")):
-        made = subprocess.run([make, suite.in_work(folder), host], stdout=subprocess.DEVNULL,
+    for host in hosts:
+        made = subprocess.run([make, folder, host], stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
-        log += made.stderr
         if made.returncode != 0:
-            return False, log
+            return made.stderr or "make-dev-certificate.sh %s %s failed" % (folder, host)
+    return ""
+
+
+def trust(authority, bundle):
+    """Wine takes the trusted roots from the system's bundle: a copy with AUTHORITY added
+    (written to BUNDLE) is mounted over it in this namespace alone, so the machine's store
+    is never changed and the authority is gone when the namespace ends, however the run
+    ends. What went wrong, or ""."""
     with open(bundle, "wb") as out:
-        for part in (SYSTEM_BUNDLE, suite.in_work("authority", "ca.pem")):
+        for part in (SYSTEM_BUNDLE, authority):
             with open(part, "rb") as source:
                 out.write(source.read())
     mounted = subprocess.run(["mount", "--bind", bundle, SYSTEM_BUNDLE],
                              capture_output=True, text=True)
-    return mounted.returncode == 0, log + mounted.stdout + mounted.stderr
+    return "" if mounted.returncode == 0 else mounted.stdout + mounted.stderr
+
+
+def trust_the_run_authority(suite):
+    """The refusals' own authority (and a second, untrusted one)."""
+    log = make_certificates(suite.in_work("authority"), ("localhost", "other.example"))
+    log = log or make_certificates(suite.in_work("untrusted"), ("localhost",))
+    log = log or trust(suite.in_work("authority", "ca.pem"), suite.in_work("bundle.crt"))
+    return not log, log
 
 
 def refused(suite, refusal):
@@ -103,17 +119,21 @@ def refused(suite, refusal):
 def run_all(suite):
     trusted, log = trust_the_run_authority(suite)
     suite.results.record(trusted, "the run's authority is trusted in this namespace alone", log)
-    suite.service.start("https://localhost:%s" % suite.port,
-                        certificate(suite, "authority", "localhost"),
-                        trusted=suite.in_work("authority", "ca.pem"))
-    # Every game that talks to the service (whose transcript holds an answer); the
-    # transcript is the plain one.
-    for game in suite.games:
-        stem = game[:-len(".game")]
-        if any(line.startswith('{"generated": ')
-               for line in read_text(stem + ".expected").splitlines()):
-            play_game(suite, game, suite.tls_module,
-                      "%s over TLS under Wine equals %s.expected" % (game, stem), "-tls")
     for refusal in REFUSALS:
         refused(suite, refusal)
     suite.service.stop()
+
+
+def main(arguments):
+    if len(arguments) != 2 or arguments[0] != "trust":
+        print(__doc__, file=sys.stderr)
+        return 2
+    folder = arguments[1]
+    log = make_certificates(folder, ("localhost",))
+    log = log or trust(os.path.join(folder, "ca.pem"), os.path.join(folder, "bundle.crt"))
+    print(log, end="", file=sys.stderr)
+    return 1 if log else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -5,8 +5,9 @@
 // over TLS as well, with the module built for https:// and a certificate made
 // by the test, whose authority the module's process is told to trust through
 // the trust store's environment (SSL_CERT_FILE): the transcript is the same.
-// The same files serve the Windows build's run under Wine, so transcripts hold
-// nothing of the machine (no paths, ports or times).
+// The Windows build's tests play the same games under Wine, with its own program and
+// modules (tests/support/game_player.h), so transcripts hold nothing of the machine
+// (no paths, ports or times).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/devserver_process.h"
+#include "tests/support/game_player.h"
 #include "tests/support/test_certificates.h"
 
 namespace e2e {
@@ -30,6 +32,7 @@ namespace {
 using test_support::ProgramRun;
 using test_support::ReadFile;
 using test_support::RunProgram;
+using test_support::PathFor;
 using test_support::ScratchDirectory;
 
 namespace fs = std::filesystem;
@@ -78,21 +81,37 @@ std::vector<std::string> HostOptions(const std::string& script) {
     return {};
 }
 
+const test_support::GamePlayer& Player() {
+    static const test_support::GamePlayer player = test_support::TheGamePlayer(
+        KESTROVE_HOST_PROGRAM, KESTROVE_E2E_MODULE_PATH, KESTROVE_E2E_TLS_MODULE_PATH);
+    return player;
+}
+
 // kestrove-devserver on the test port, plainly or over TLS with a certificate
 // for localhost, and the module that talks to it.
 struct ServiceForGame {
     explicit ServiceForGame(bool overTls) {
+        module = Player().module;
+        if (Player().runningService) {
+            reset = test_support::ResetRunningService(*Player().runningService);
+            return;
+        }
         const std::string port = std::to_string(KESTROVE_TEST_PORT);
         std::vector<std::string> args = {"--memory", "--seed", KESTROVE_DEMO_SEED, "--port", port};
-        module = KESTROVE_E2E_MODULE_PATH;
         if (overTls) {
-            pki.emplace();
-            const test_support::ServerCertificate certificate = pki->Issue("localhost");
+            test_support::ServerCertificate certificate;
+            if (Player().authority) {
+                const std::string folder = *Player().authority;
+                certificate = {folder + "/localhost.pem", folder + "/localhost-key.pem"};
+            } else {
+                pki.emplace();
+                certificate = pki->Issue("localhost");
+                // Inherited by the programs the test starts.
+                setenv("SSL_CERT_FILE", pki->AuthorityFile().c_str(), 1);
+            }
             args.insert(args.end(), {"--tls-cert", certificate.certificate, "--tls-key",
                                      certificate.key, "--base-url", "https://localhost:" + port});
-            // Inherited by the programs the test starts.
-            setenv("SSL_CERT_FILE", pki->AuthorityFile().c_str(), 1);
-            module = KESTROVE_E2E_TLS_MODULE_PATH;
+            module = Player().tlsModule;
         }
         server.emplace(KESTROVE_DEVSERVER_PROGRAM, args);
     }
@@ -100,6 +119,7 @@ struct ServiceForGame {
     std::optional<test_support::TestCertificates> pki;
     std::optional<test_support::DevserverProcess> server;
     std::string module;
+    bool reset = true;
 };
 
 TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
@@ -113,19 +133,25 @@ TEST_P(GameTranscript, EqualsTheExpectedTranscript) {
         std::string_view(expected).substr(last == std::string::npos ? 0 : last + 1);
     const bool refused = lastLine.rfind("{\"error\"", 0) == 0;
 
+    if (GetParam().overTls && Player().runningService) {
+        GTEST_SKIP() << "the local service played against serves plain HTTP only";
+    }
     const ServiceForGame service(GetParam().overTls);
+    ASSERT_TRUE(service.reset) << "the service at " << *Player().runningService
+                               << " could not be reset to its seed";
     // The game runs in a folder of its own, as a freshly unpacked game does.
     ScratchDirectory folder;
     // The transcripts hold no times: a game's pauses (the guide's half minute before its ping)
     // need not hold the port for their real time.
-    std::vector<std::string> args = {KESTROVE_HOST_PROGRAM, "--module", service.module,
-                                     "--sleep-limit", "100"};
+    std::vector<std::string> args = Player().command;
+    args.insert(args.end(),
+                {"--module", PathFor(Player().underWine, service.module), "--sleep-limit", "100"});
     for (std::string& option : HostOptions(ReadFile(game))) {
         args.push_back(std::move(option));
     }
-    args.push_back(game);
+    args.push_back(PathFor(Player().underWine, game));
     const ProgramRun run = RunProgram(args, folder.path());
-    EXPECT_EQ(run.out, expected) << "stderr:\n" << run.err;
+    EXPECT_EQ(test_support::TranscriptOf(Player(), run.out), expected) << "stderr:\n" << run.err;
     EXPECT_EQ(run.status, refused ? 1 : 0) << run.err;
 }
 
