@@ -1,8 +1,12 @@
 // The developer endpoints take bodies of a bounded size, refused before they
 // are read, and list the request log in pages: neither a huge body nor a
-// huge listing grows the server's memory with it.
+// huge listing grows the server's memory with it. What the service keeps of
+// requests has its budgets in bytes, which it reports: the heads that are
+// still coming in, the large requests being answered, each entry of the
+// request log and the queued faults.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +44,156 @@ int ConnectTo(int port) {
         return -1;
     }
     return sock;
+}
+
+// Sends all of `bytes` on a blocking socket; false when the server ended the connection first.
+bool SendAll(int sock, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t now = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (now <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(now);
+    }
+    return true;
+}
+
+// What the server has answered on `sock` within `wait`, without waiting for more.
+std::string AnsweredSoFar(int sock, std::chrono::milliseconds wait) {
+    std::string answer;
+    pollfd polled{sock, POLLIN, 0};
+    while (poll(&polled, 1, static_cast<int>(wait.count())) == 1) {
+        char buffer[4096];
+        const ssize_t got = recv(sock, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(got));
+        wait = std::chrono::milliseconds(0);
+    }
+    return answer;
+}
+
+// Connections that each hold part of a request, open until the test ends.
+class OpenConnections {
+public:
+    ~OpenConnections() {
+        for (const int sock : socks_) {
+            close(sock);
+        }
+    }
+    int Open(int port) { return socks_.emplace_back(ConnectTo(port)); }
+    const std::vector<int>& All() const { return socks_; }
+
+private:
+    std::vector<int> socks_;
+};
+
+// A member of what /_dev/info says the reception holds, in bytes.
+std::uint64_t Held(SignedClient& client, const std::string& name) {
+    const Answer info = client.Get("/_dev/info");
+    EXPECT_EQ(info.status, 200);
+    return info.json.value(nlohmann::json::json_pointer("/reception/" + name), std::uint64_t{0});
+}
+
+TEST_F(DevServerTest, HeadsStillComingInAreKeptWithinTheirBudget) {
+    // Twenty request lines of 4 MB that never end: more than the heads' budget together.
+    constexpr int kHeads = 20;
+    const std::uint64_t most = Held(Client(), "most_waiting_head_bytes");
+    ASSERT_LT(most, kHeads * 4'000'000u);
+    OpenConnections heads;
+    for (int i = 0; i < kHeads; ++i) {
+        const int sock = heads.Open(Server().Port());
+        ASSERT_GE(sock, 0);
+        SendAll(sock, "GET /api/game/v1_2/data-store/set/?game_id=1&key=k&data=" +
+                          std::string(4'000'000, 'x'));
+    }
+    int refused = 0;
+    for (const int sock : heads.All()) {
+        const std::string answer = AnsweredSoFar(sock, std::chrono::milliseconds(100));
+        if (!answer.empty()) {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer.substr(0, 300);
+            EXPECT_NE(answer.find("try again"), std::string::npos) << answer;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, kHeads);
+    EXPECT_LE(Held(Client(), "waiting_head_bytes"), most);
+    EXPECT_EQ(Call("time", "").Success(), "true");
+}
+
+TEST_F(DevServerTest, LargeRequestsBeingAnsweredAreKeptWithinTheirBudget) {
+    // Ten bodies of 4 MB announced and slow to come: more than the budget together.
+    constexpr int kRequests = 10;
+    const std::uint64_t most = Held(Client(), "most_answering_bytes");
+    ASSERT_LT(most, kRequests * 4'000'000u);
+    OpenConnections requests;
+    for (int i = 0; i < kRequests; ++i) {
+        const int sock = requests.Open(Server().Port());
+        ASSERT_GE(sock, 0);
+        ASSERT_TRUE(SendAll(sock,
+                            "POST /_dev/faults HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/json\r\nContent-Length: 4000000\r\n\r\n["));
+    }
+    // Those over the budget are refused at once; the others wait for their bodies.
+    const std::uint64_t answering = Held(Client(), "answering_bytes");
+    int refused = 0;
+    for (const int sock : requests.All()) {
+        const std::string answer = AnsweredSoFar(sock, std::chrono::milliseconds(100));
+        if (!answer.empty()) {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer.substr(0, 300);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, kRequests);
+    EXPECT_GT(answering, 0u);
+    EXPECT_LE(answering, most);
+    EXPECT_EQ(Call("time", "").Success(), "true");
+}
+
+TEST_F(DevServerTest, EachLoggedRequestIsKeptToItsBudget) {
+    // A hundred parameters, the game's and the signature among them: a query of 1.9 MB.
+    std::string args;
+    for (int i = 0; i < 98; ++i) {
+        args += "&k" + std::to_string(i) + "=" + std::string(19'400, 'v');
+    }
+    const Answer answer = Call("time", args);
+    ASSERT_TRUE(answer.Received());
+    EXPECT_EQ(answer.Success(), "true");
+    ASSERT_EQ(Call("time", "").Success(), "true");
+
+    const nlohmann::json requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const nlohmann::json& large = requests[0];
+    EXPECT_GT(large.value("omittedBytes", std::uint64_t{0}), 1'800'000u);
+    EXPECT_LT(large.dump().size(), 64u * 1024);
+    EXPECT_TRUE(
+        large["target"].get<std::string>().starts_with("/api/game/v1_2/time/?game_id=1&k0="));
+    EXPECT_FALSE(requests[1].contains("omittedBytes")) << requests[1].dump();
+    const nlohmann::json log = Client().Get("/_dev/info").json["request_log"];
+    EXPECT_LE(log["bytes"].get<std::uint64_t>(), 2u * 64 * 1024);
+}
+
+TEST_F(DevServerTest, QueuedFaultsAreKeptWithinTheirBudget) {
+    const std::string fault = R"({"count": 1000, "body": ")" + std::string(3'000'000, 'x') + "\"}";
+    int queued = 0;
+    Answer refused;
+    while (queued < 30) {
+        const Answer answer = Client().Post("/_dev/faults", fault);
+        if (answer.status != 200) {
+            refused = answer;
+            break;
+        }
+        ++queued;
+    }
+    EXPECT_GT(queued, 5);
+    EXPECT_EQ(refused.status, 400) << refused.body;
+    EXPECT_NE(refused.json.value("error", "").find("bytes"), std::string::npos) << refused.body;
+    nlohmann::json listing = Client().Get("/_dev/faults").json;
+    EXPECT_LE(listing.value("bytes", 0u), listing.value("most_bytes", 0u));
+    EXPECT_GE(listing.value("bytes", 0u), queued * 3'000'000u);
 }
 
 TEST_F(DevServerTest, AHugeBodyIsRefusedBeforeItIsRead) {

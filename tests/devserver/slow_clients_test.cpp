@@ -1,6 +1,7 @@
 // Clients that connect and stay quiet, or send their request a byte at a
-// time, do not hold the service up: with a hundred of them connected, a
-// normal request is answered at once, over HTTP and over TLS; and a request
+// time, or send a large head and then a byte at a time, do not hold the
+// service up: with a hundred of them connected, a normal request is answered
+// while they are all still waiting, over HTTP and over TLS; and a request
 // that does not come in whole in time is cut off.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -99,10 +100,20 @@ private:
     bool connected_ = false;
 };
 
+// Three header fields of 6 000 bytes: more than the 16 KB that the service once
+// read of a head before it gave the connection to a worker to wait on.
+const std::string kLargeHeadStart = [] {
+    std::string head = kRequestStart;
+    for (int i = 0; i < 3; ++i) {
+        head += "X-Filler: " + std::string(6000 - 12, 'f') + "\r\n";
+    }
+    return head + "X-Last: ";
+}();
+
 struct SlowCase {
     const char* name;
     bool tls;
-    bool dribbling;  // sends its request a byte a second; else stays quiet
+    const char* start;  // sent at once, then the rest a byte a second; null: stays quiet
 };
 
 void PrintTo(const SlowCase& test, std::ostream* out) {
@@ -129,13 +140,13 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     for (int i = 0; i < kSlowClients; ++i) {
         slow.push_back(std::make_unique<SlowConnection>(server.Port(), tls.get()));
         ASSERT_TRUE(slow.back()->Connected()) << "connection " << i;
-        if (test.dribbling) {
-            ASSERT_TRUE(slow.back()->Send(kRequestStart));
+        if (test.start) {
+            ASSERT_TRUE(slow.back()->Send(test.start));
         }
     }
     std::atomic<bool> done = false;
     std::thread dribbler([&] {
-        while (!done && test.dribbling) {
+        while (!done && test.start) {
             for (const auto& connection : slow) {
                 connection->Send("X");
             }
@@ -162,9 +173,15 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     const auto waited = steady_clock::now() - asked;
     EXPECT_EQ(status, 200);
     EXPECT_LT(waited, kAnswerBound);
+    // Answered while they wait, not once the service has given up on them.
+    std::size_t endedEarly = 0;
+    for (const auto& connection : slow) {
+        endedEarly += connection->EndedByServer();
+    }
+    EXPECT_EQ(endedEarly, 0u);
 
     // A request that keeps coming a byte at a time is cut off.
-    if (test.dribbling) {
+    if (test.start) {
         const auto guard = steady_clock::now() + kCutOffGuard;
         std::size_t ended = 0;
         while (ended < slow.size() && steady_clock::now() < guard) {
@@ -182,9 +199,11 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
 }
 
 const SlowCase kSlowCases[] = {
-    {"PlainDribbling", false, true},
-    {"TlsQuiet", true, false},
-    {"TlsDribbling", true, true},
+    {"PlainDribbling", false, kRequestStart},
+    {"TlsQuiet", true, nullptr},
+    {"TlsDribbling", true, kRequestStart},
+    {"PlainLargeHeads", false, kLargeHeadStart.c_str()},
+    {"TlsLargeHeads", true, kLargeHeadStart.c_str()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DevserverSlowClients, ::testing::ValuesIn(kSlowCases),
