@@ -11,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,6 +155,30 @@ TEST_P(DevserverScheme, IsAnsweredAtOnceAndLogged) {
 
 INSTANTIATE_TEST_SUITE_P(Mismatches, DevserverScheme, ::testing::ValuesIn(kSchemeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A handshake that fails is closed at once, also while nothing else comes in.
+TEST(DevserverTls, AConnectionWhoseHandshakeFailsIsClosedAtOnce) {
+    test_support::TestCertificates pki;
+    const test_support::ServerCertificate certificate = pki.Issue("localhost");
+    DevServerProcess server({"--memory", "--seed", TestSeedPath(), "--tls-cert",
+                             certificate.certificate, "--tls-key", certificate.key});
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A record of no TLS version: the TLS library gives up on it at once.
+    const std::string broken("\x00\x01\x02\x03\x04 not a handshake", 21);
+    ASSERT_EQ(send(sock, broken.data(), broken.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(broken.size()));
+    // Nothing else comes to the server meanwhile; the time is a safety net only.
+    pollfd polled{sock, POLLIN, 0};
+    ASSERT_EQ(poll(&polled, 1, 30000), 1) << "the connection was left open";
+    char byte;
+    EXPECT_LE(recv(sock, &byte, 1, 0), 0);
+    close(sock);
+}
 
 // What a TLS client makes of the plain port's answer: a failed handshake, at once.
 TEST(DevserverTls, AClientThatTriesTlsOnThePlainPortFailsAtOnce) {

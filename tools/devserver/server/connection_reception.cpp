@@ -174,6 +174,8 @@ void ConnectionReception::Receive() {
                 waiting_.push_back(std::move(connection));
             }
         }
+        // Those that ended close now, not after the wait below, which may be long.
+        handed.clear();
 
         polled.assign(1, pollfd{wake_.Handle(), POLLIN, 0});
         SteadyClock::time_point soonest = SteadyClock::time_point::max();
