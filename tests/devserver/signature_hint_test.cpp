@@ -26,6 +26,10 @@ struct HintCase {
     std::vector<std::string> brief;  // in the console's few words
 };
 
+void PrintTo(const HintCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 std::string WithScheme(std::string text, const std::string& scheme) {
     for (std::size_t at; (at = text.find("SCHEME")) != std::string::npos;) {
         text.replace(at, 6, scheme);

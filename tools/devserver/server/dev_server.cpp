@@ -153,15 +153,8 @@ DevServer::DevServer(ServiceStore& store, ServiceClock& clock, const ServerFacts
                  })
                : RequestLog::Announce()),
       http_(std::make_unique<HttpServer>(tls)) {
-    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console, [this] {
-                                             const ConnectionReception::Holding held =
-                                                 http_->Held();
-                                             return nlohmann::json{
-                                                 {"waiting_head_bytes", held.waitingHeadBytes},
-                                                 {"most_waiting_head_bytes", kMostWaitingHeadBytes},
-                                                 {"answering_bytes", held.answeringBytes},
-                                                 {"most_answering_bytes", kMostAnsweringBytes}};
-                                         }});
+    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console,
+                                         [this] { return ReceptionHolding(); }});
     http_->set_socket_options(ExclusivePortOptions);
 
     http_->set_payload_max_length(kMostBodyBytes);
@@ -379,6 +372,14 @@ bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response
         return false;
     }
     return true;
+}
+
+nlohmann::json DevServer::ReceptionHolding() const {
+    const ConnectionReception::Holding held = http_->Held();
+    return {{"waiting_head_bytes", held.waitingHeadBytes},
+            {"most_waiting_head_bytes", kMostWaitingHeadBytes},
+            {"answering_bytes", held.answeringBytes},
+            {"most_answering_bytes", kMostAnsweringBytes}};
 }
 
 void DevServer::AnswerRefusedRequest(const RefusedRequest& refused, httplib::Response& response) {

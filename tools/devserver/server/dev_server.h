@@ -53,6 +53,8 @@ private:
     bool AnswerRefusal(const httplib::Request& request, httplib::Response& response);
     bool AnswerRefusal(const httplib::Request& request, httplib::Response& response,
                        const std::string& message);
+    // What requests hold of the reception's budgets, for GET /_dev/info.
+    nlohmann::json ReceptionHolding() const;
     // Answers a request that the reception refused before it was parsed, as
     // the request's path asks (developer endpoint or service), and logs it.
     void AnswerRefusedRequest(const RefusedRequest& refused, httplib::Response& response);

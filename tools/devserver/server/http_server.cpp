@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tools/devserver/server/connection_sockets.h"
+#include "tools/devserver/server/large_blocks.h"
 
 namespace kestrove::devserver {
 
@@ -93,6 +94,7 @@ private:
 }  // namespace
 
 HttpServer::HttpServer(const std::optional<TlsFiles>& tls) {
+    ReturnLargeBlocksWhenFreed();
     if (tls) {
         tls_ = MakeTlsContext(*tls);
         set_keep_alive_timeout(kTlsQuietSeconds);
@@ -166,14 +168,22 @@ bool HttpServer::AnswerOne(ReceivedConnection& connection) {
 }
 
 void HttpServer::AnswerRefusal(ReceivedConnection& connection, const HeadRefusal& refusal) {
-    RefusedRequest refused{refusal, {}};
-    if (refusal.cause == HeadRefusal::Cause::Head || refusal.cause == HeadRefusal::Cause::Budget) {
-        refused.head = SketchHead(connection.Head(), kMostSketchedBytes);
-    }
     httplib::Response response;
     response.status = refusal.status;
-    if (refusalAnswer_) {
-        refusalAnswer_(refused, response);
+    try {
+        RefusedRequest refused{refusal, {}};
+        if (refusal.cause == HeadRefusal::Cause::Head ||
+            refusal.cause == HeadRefusal::Cause::Budget) {
+            refused.head = SketchHead(connection.Head(), kMostSketchedBytes);
+        }
+        if (refusalAnswer_) {
+            refusalAnswer_(refused, response);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the refusal goes out all the same, with its reason alone.
+        response = httplib::Response();
+        response.status = refusal.status;
+        response.set_content(refusal.reason, "text/plain");
     }
     WriteClosingAnswer(connection, response);
 }
