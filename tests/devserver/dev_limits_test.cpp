@@ -96,20 +96,47 @@ std::uint64_t Held(SignedClient& client, const std::string& name) {
     return info.json.value(nlohmann::json::json_pointer("/reception/" + name), std::uint64_t{0});
 }
 
-TEST_F(DevServerTest, HeadsStillComingInAreKeptWithinTheirBudget) {
-    // Twenty request lines of 4 MB that never end: more than the heads' budget together.
-    constexpr int kHeads = 20;
-    const std::uint64_t most = Held(Client(), "most_waiting_head_bytes");
-    ASSERT_LT(most, kHeads * 4'000'000u);
-    OpenConnections heads;
-    for (int i = 0; i < kHeads; ++i) {
-        const int sock = heads.Open(Server().Port());
+struct HeldCase {
+    const char* name;
+    std::string sent;         // by each connection, which then stays open
+    std::uint64_t bytesEach;  // what each request brings, head and body
+    int connections;          // more than the budget holds together
+    std::string held;         // what /_dev/info's "reception" counts them in
+};
+
+void PrintTo(const HeldCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+const HeldCase kHeldCases[] = {
+    {"HeadsStillComingIn",
+     "GET /api/game/v1_2/data-store/set/?game_id=1&key=k&data=" + std::string(4'000'000, 'x'),
+     4'000'000, 20, "waiting_head_bytes"},
+    {"LargeRequestsBeingAnswered",
+     "POST /_dev/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+     "Content-Length: 4000000\r\n\r\n[",
+     4'000'000, 10, "answering_bytes"},
+};
+
+class DevserverHeldRequests : public DevServerTest,
+                              public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(DevserverHeldRequests, StayWithinTheirBudget) {
+    const HeldCase& test = GetParam();
+    const std::uint64_t most = Held(Client(), "most_" + test.held);
+    ASSERT_LT(most, test.connections * test.bytesEach);
+    OpenConnections connections;
+    for (int i = 0; i < test.connections; ++i) {
+        const int sock = connections.Open(Server().Port());
         ASSERT_GE(sock, 0);
-        SendAll(sock, "GET /api/game/v1_2/data-store/set/?game_id=1&key=k&data=" +
-                          std::string(4'000'000, 'x'));
+        SendAll(sock, test.sent);
     }
+    const std::uint64_t held = Held(Client(), test.held);
+    EXPECT_GT(held, 0u);
+    EXPECT_LE(held, most);
+    // Those past the budget are refused at once; the others wait for the rest.
     int refused = 0;
-    for (const int sock : heads.All()) {
+    for (const int sock : connections.All()) {
         const std::string answer = AnsweredSoFar(sock, std::chrono::milliseconds(100));
         if (!answer.empty()) {
             EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer.substr(0, 300);
@@ -118,40 +145,12 @@ TEST_F(DevServerTest, HeadsStillComingInAreKeptWithinTheirBudget) {
         }
     }
     EXPECT_GT(refused, 0);
-    EXPECT_LT(refused, kHeads);
-    EXPECT_LE(Held(Client(), "waiting_head_bytes"), most);
+    EXPECT_LT(refused, test.connections);
     EXPECT_EQ(Call("time", "").Success(), "true");
 }
 
-TEST_F(DevServerTest, LargeRequestsBeingAnsweredAreKeptWithinTheirBudget) {
-    // Ten bodies of 4 MB announced and slow to come: more than the budget together.
-    constexpr int kRequests = 10;
-    const std::uint64_t most = Held(Client(), "most_answering_bytes");
-    ASSERT_LT(most, kRequests * 4'000'000u);
-    OpenConnections requests;
-    for (int i = 0; i < kRequests; ++i) {
-        const int sock = requests.Open(Server().Port());
-        ASSERT_GE(sock, 0);
-        ASSERT_TRUE(SendAll(sock,
-                            "POST /_dev/faults HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/json\r\nContent-Length: 4000000\r\n\r\n["));
-    }
-    // Those over the budget are refused at once; the others wait for their bodies.
-    const std::uint64_t answering = Held(Client(), "answering_bytes");
-    int refused = 0;
-    for (const int sock : requests.All()) {
-        const std::string answer = AnsweredSoFar(sock, std::chrono::milliseconds(100));
-        if (!answer.empty()) {
-            EXPECT_TRUE(answer.starts_with("HTTP/1.1 503 ")) << answer.substr(0, 300);
-            ++refused;
-        }
-    }
-    EXPECT_GT(refused, 0);
-    EXPECT_LT(refused, kRequests);
-    EXPECT_GT(answering, 0u);
-    EXPECT_LE(answering, most);
-    EXPECT_EQ(Call("time", "").Success(), "true");
-}
+INSTANTIATE_TEST_SUITE_P(Budgets, DevserverHeldRequests, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevServerTest, EachLoggedRequestIsKeptToItsBudget) {
     // A hundred parameters, the game's and the signature among them: a query of 1.9 MB.
@@ -168,12 +167,12 @@ TEST_F(DevServerTest, EachLoggedRequestIsKeptToItsBudget) {
     ASSERT_EQ(requests.size(), 2u);
     const nlohmann::json& large = requests[0];
     EXPECT_GT(large.value("omittedBytes", std::uint64_t{0}), 1'800'000u);
-    EXPECT_LT(large.dump().size(), 64u * 1024);
+    EXPECT_LT(large.dump().size(), 96u * 1024);
     EXPECT_TRUE(
         large["target"].get<std::string>().starts_with("/api/game/v1_2/time/?game_id=1&k0="));
     EXPECT_FALSE(requests[1].contains("omittedBytes")) << requests[1].dump();
     const nlohmann::json log = Client().Get("/_dev/info").json["request_log"];
-    EXPECT_LE(log["bytes"].get<std::uint64_t>(), 2u * 64 * 1024);
+    EXPECT_LE(log["bytes"].get<std::uint64_t>(), 2u * 96 * 1024);
 }
 
 TEST_F(DevServerTest, QueuedFaultsAreKeptWithinTheirBudget) {

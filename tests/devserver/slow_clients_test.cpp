@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <httplib.h>
@@ -73,6 +74,7 @@ public:
 
     // Sends `bytes`; false once the server has ended the connection.
     bool Send(const std::string& bytes) {
+        std::lock_guard lock(mutex_);
         if (tls_) {
             return SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size())) > 0;
         }
@@ -82,6 +84,7 @@ public:
 
     // Whether the server has ended the connection (reading its end or a reset).
     bool EndedByServer() {
+        std::lock_guard lock(mutex_);
         pollfd polled{sock_, POLLIN, 0};
         if (poll(&polled, 1, 0) != 1) {
             return false;
@@ -96,6 +99,9 @@ public:
 
 private:
     int sock_;
+    // A TLS session is not for two threads at once: the one that sends and
+    // the one that looks whether the server has ended it.
+    std::mutex mutex_;
     SSL* tls_ = nullptr;
     bool connected_ = false;
 };
@@ -127,12 +133,7 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     signal(SIGPIPE, SIG_IGN);
     test_support::TestCertificates pki;
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
-    std::vector<std::string> args = {"--memory", "--seed", TestSeedPath()};
-    if (test.tls) {
-        args.insert(args.end(),
-                    {"--tls-cert", certificate.certificate, "--tls-key", certificate.key});
-    }
-    DevServerProcess server(args);
+    DevServerProcess server(TestServerOptions(test.tls ? &certificate : nullptr));
     const std::unique_ptr<SSL_CTX, ContextFree> tls(test.tls ? SSL_CTX_new(TLS_client_method())
                                                              : nullptr);
 

@@ -40,8 +40,7 @@ struct BioFree {
 TEST(DevserverTls, AnswersARequestThatComesLongAfterTheHandshake) {
     test_support::TestCertificates pki;
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
-    DevServerProcess server({"--memory", "--seed", TestSeedPath(), "--tls-cert",
-                             certificate.certificate, "--tls-key", certificate.key});
+    DevServerProcess server(TestServerOptions(&certificate));
 
     // The certificate is not what this test is about, so it is not checked.
     const std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
@@ -117,12 +116,7 @@ TEST_P(DevserverScheme, IsAnsweredAtOnceAndLogged) {
     const SchemeCase& test = GetParam();
     test_support::TestCertificates pki;
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
-    std::vector<std::string> args = {"--memory", "--seed", TestSeedPath()};
-    if (test.tls) {
-        args.insert(args.end(),
-                    {"--tls-cert", certificate.certificate, "--tls-key", certificate.key});
-    }
-    DevServerProcess server(args);
+    DevServerProcess server(TestServerOptions(test.tls ? &certificate : nullptr));
 
     // No request head ever comes: an answer at all shows it came at once.
     const std::string reply = SignedClient(server.Port(), "", "").Exchange(test.sent);
@@ -160,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Mismatches, DevserverScheme, ::testing::ValuesIn(kSchem
 TEST(DevserverTls, AConnectionWhoseHandshakeFailsIsClosedAtOnce) {
     test_support::TestCertificates pki;
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
-    DevServerProcess server({"--memory", "--seed", TestSeedPath(), "--tls-cert",
-                             certificate.certificate, "--tls-key", certificate.key});
+    DevServerProcess server(TestServerOptions(&certificate));
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -182,7 +175,7 @@ TEST(DevserverTls, AConnectionWhoseHandshakeFailsIsClosedAtOnce) {
 
 // What a TLS client makes of the plain port's answer: a failed handshake, at once.
 TEST(DevserverTls, AClientThatTriesTlsOnThePlainPortFailsAtOnce) {
-    DevServerProcess server({"--memory", "--seed", TestSeedPath()});
+    DevServerProcess server(TestServerOptions());
     const std::unique_ptr<SSL_CTX, ContextFree> context(SSL_CTX_new(TLS_client_method()));
     ASSERT_TRUE(context);
     const std::unique_ptr<BIO, BioFree> connection(BIO_new_ssl_connect(context.get()));

@@ -48,7 +48,7 @@ inline constexpr std::size_t kSmallRequestBytes = 64 * kKibibyte;
 
 // One entry of the request log, as the log counts memory: its texts are cut
 // to their shares of it, and what was cut is counted.
-inline constexpr std::size_t kMostLoggedEntryBytes = 64 * kKibibyte;
+inline constexpr std::size_t kMostLoggedEntryBytes = 96 * kKibibyte;
 // The whole request log; the oldest entries go past it.
 inline constexpr std::uint64_t kMostRequestLogBytes = 256 * kMebibyte;
 // The queued faults, their bodies and their descriptions as queued.

@@ -45,7 +45,7 @@ struct LoggedRequest {
 };
 
 // The answer's share of an entry: a fault may send a gigabyte.
-inline constexpr std::size_t kMostLoggedAnswerBytes = 16 * kKibibyte;
+inline constexpr std::size_t kMostLoggedAnswerBytes = 32 * kKibibyte;
 
 // The memory an entry takes: every text and JSON value it holds, with what
 // their containers cost around them.
