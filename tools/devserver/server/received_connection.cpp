@@ -21,11 +21,13 @@ constexpr auto kDiscardTime = std::chrono::seconds(2);
 // The first byte of a TLS record that begins a handshake.
 constexpr char kTlsHandshakeRecord = '\x16';
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 // A plain-HTTP request begins with its method in capitals; a TLS handshake
 // never does.
 bool BeginsPlainHttp(char first) {
     return first >= 'A' && first <= 'Z';
 }
+#endif
 
 }  // namespace
 
