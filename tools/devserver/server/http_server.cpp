@@ -60,8 +60,8 @@ SSL_CTX* MakeTlsContext(const TlsFiles&) {
 }
 #endif
 
-// `response` whole, in plain HTTP (the connection's own scheme, which a
-// client of the other scheme has been switched to), closing the connection.
+// `response` whole, saying that the connection closes after it: in TLS where
+// the connection speaks it, in plain bytes to a client of the other scheme.
 void WriteClosingAnswer(httplib::Stream& connection, const httplib::Response& response) {
     std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " +
                          httplib::detail::status_message(response.status) + "\r\n";
