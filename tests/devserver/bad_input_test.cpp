@@ -74,7 +74,7 @@ TEST_F(DevServerTest, OverlongRequestsAreRefusedInTheServicesForm) {
     ASSERT_TRUE(answer.Received());
     EXPECT_EQ(answer.status, 414);
     EXPECT_EQ(answer.Success(), "false");
-    EXPECT_EQ(answer.Message(), "The request is too long.");
+    EXPECT_EQ(answer.Message(), "The request line is longer than 4194304 bytes.");
     EXPECT_EQ(Call("time", "").Success(), "true");
 }
 

@@ -52,7 +52,13 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
         {"games", {{{"id", 1}, {"private_key", "console-key"}}}},
         {"users",
          {{{"id", 1}, {"username", kName}, {"token", kToken}},
-          {{"id", 2}, {"username", "Mal\x1b[31mlory"}, {"token", "m"}}}},
+          {{"id", 2}, {"username", "Mal\x1b[31mlory"}, {"token", "m"}},
+          // U+009B, the one-character CSI of terminals that honour C1 controls.
+          {{"id", 3},
+           {"username",
+            "Eve\xC2\x9B"
+            "2J"},
+           {"token", "e"}}}},
         {"tables", {{{"id", 1}, {"game_id", 1}, {"name", "Main"}, {"primary", true}}}},
     };
     DevServerProcess server({"--memory", "--seed", files.Write("seed.json", seed.dump())});
@@ -76,12 +82,21 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
                        "&signature=0123456789abcdef0123456789abcdef")
                   .Success(),
               "false");
+    ASSERT_EQ(client
+                  .Call("scores/add", "&username=" +
+                                          FormEncode("Eve\xC2\x9B"
+                                                     "2J") +
+                                          "&user_token=e&score=1&sort=1")
+                  .Success(),
+              "true");
+    // A Host the developer endpoints refuse, which their refusal's line names.
+    ASSERT_EQ(client.Get("/_dev/info", {{"Host", "evil\x9B\xC2\x9B.example"}}).status, 403);
     const json requests = client.Get("/_dev/requests").json["requests"];
     EXPECT_EQ(server.Stop(SIGTERM), 0);
 
     const std::vector<std::string> lines = Lines(server.Output());
     // The address and the page to open, a line per request, and the stop.
-    ASSERT_EQ(lines.size(), 2u + 5u + 1u) << server.Output();
+    ASSERT_EQ(lines.size(), 2u + 7u + 1u) << server.Output();
     EXPECT_EQ(lines.back(), "kestrove-devserver: stopped; the store in memory is gone");
     const std::string clock = "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] ";
     const std::pair<int, std::string> expected[] = {
@@ -94,8 +109,10 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
          "asked)"},
         {5, "#4 scores/add player Mal\\x1b[31mlory, signature valid -> success"},
         {6,
-         "#5 time, signature invalid -> refused: The signature you entered for the request "
-         "is invalid."},
+         "#5 time, signature invalid (the address is the one this server signs with, so the "
+         "private key most likely differs from game 1's) -> refused: The signature you entered "
+         "for the request is invalid."},
+        {7, "#6 scores/add player Eve\\u009b2J, signature valid -> success"},
     };
     for (const auto& [index, text] : expected) {
         EXPECT_TRUE(std::regex_match(lines[index].substr(0, 9), std::regex(clock))) << lines[index];
@@ -119,6 +136,9 @@ TEST(DevserverConsole, ShowsEachRequestButNeverTheToken) {
         EXPECT_EQ(shown.find(form), std::string::npos) << form;
     }
     EXPECT_EQ(server.Output().find('\x1b'), std::string::npos);
+    // Nor a C1 control, neither in UTF-8 nor as a byte of its own.
+    EXPECT_EQ(server.Output().find('\x9B'), std::string::npos);
+    EXPECT_NE(lines[8].find("evil\\x9b\\u009b.example"), std::string::npos) << lines[8];
 }
 
 TEST(DevserverConsole, QuietPrintsNoRequestLines) {

@@ -99,6 +99,15 @@ int DevServerProcess::Stop(int signal) {
     return status;
 }
 
+std::vector<std::string> TestServerOptions(const test_support::ServerCertificate* certificate) {
+    std::vector<std::string> options = {"--memory", "--seed", TestSeedPath()};
+    if (certificate) {
+        options.insert(options.end(),
+                       {"--tls-cert", certificate->certificate, "--tls-key", certificate->key});
+    }
+    return options;
+}
+
 test_support::ProgramRun RunDevServerToEnd(const std::vector<std::string>& args,
                                            std::chrono::seconds guard) {
     std::vector<std::string> all = {DevServerBinary()};

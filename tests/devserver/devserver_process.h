@@ -11,6 +11,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/devserver_process.h"
+#include "tests/support/test_certificates.h"
 
 namespace devserver_test {
 
@@ -54,5 +55,10 @@ test_support::ProgramRun RunDevServerToEnd(const std::vector<std::string>& args,
 // Paths of the built server and of the test seed.
 const char* DevServerBinary();
 const char* TestSeedPath();
+
+// The options of a server a test runs: in memory, with the test seed, and
+// speaking TLS with `certificate` when one is given.
+std::vector<std::string> TestServerOptions(
+    const test_support::ServerCertificate* certificate = nullptr);
 
 }  // namespace devserver_test

@@ -46,5 +46,42 @@ TEST(DevserverFaultQueue, HoldsABoundedNumberOfFaults) {
     EXPECT_NO_THROW(queue.Add(ParseFaults(one)));
 }
 
+// A fault's body may be megabytes long: the queue is bounded by what its
+// faults hold in bytes as well as by their number.
+TEST(DevserverFaultQueue, HoldsFaultsWithinItsBytes) {
+    const nlohmann::json large = {{"count", 1000}, {"body", std::string(3 << 20, 'x')}};
+    FaultQueue queue;
+    std::size_t queued = 0;
+    std::string refusal;
+    while (refusal.empty() && queued < 100) {
+        try {
+            queue.Add(ParseFaults(large));
+            ++queued;
+        } catch (const FaultError& error) {
+            refusal = error.what();
+        }
+    }
+    EXPECT_NE(refusal.find(std::to_string(kMostQueuedFaultBytes) + " bytes"), std::string::npos)
+        << refusal;
+    const nlohmann::json listing = queue.Listing();
+    EXPECT_LE(listing["bytes"].get<std::uint64_t>(), kMostQueuedFaultBytes);
+    EXPECT_EQ(listing["most_bytes"].get<std::uint64_t>(), kMostQueuedFaultBytes);
+    // Both the fault as queued and its body are counted.
+    EXPECT_GE(listing["bytes"].get<std::uint64_t>(), queued * 2 * (3u << 20));
+
+    // A fault taken for a request shares its body and description with the
+    // queue rather than copying them; the last request frees them.
+    queue.Clear();
+    queue.Add(ParseFaults({{"count", 2}, {"body", "b"}}));
+    const std::optional<Fault> first = queue.TakeNext();
+    ASSERT_TRUE(first && first->body);
+    EXPECT_GT(queue.Listing()["bytes"].get<std::uint64_t>(), 0u);
+    const std::optional<Fault> second = queue.TakeNext();
+    ASSERT_TRUE(second && second->body);
+    EXPECT_EQ(first->body.get(), second->body.get());
+    EXPECT_EQ(queue.Listing()["bytes"], 0u);
+    EXPECT_NO_THROW(queue.Add(ParseFaults(large)));
+}
+
 }  // namespace
 }  // namespace kestrove::devserver

@@ -9,6 +9,7 @@
 
 namespace {
 
+using kestrove::devserver::kMostLoggedEntryBytes;
 using kestrove::devserver::LoggedRequest;
 using kestrove::devserver::MemoryOf;
 using kestrove::devserver::RequestLog;
@@ -58,7 +59,8 @@ TEST(RequestLogMemory, CountsAtLeastWhatEachEntryHolds) {
 }
 
 TEST(RequestLogMemory, StaysWithinItsBoundWithLongTargets) {
-    constexpr std::uint64_t kBound = std::uint64_t{32} << 20;
+    // Each entry is cut to its own budget first: the bound is a few dozen of them.
+    constexpr std::uint64_t kBound = std::uint64_t{2} << 20;
     const std::uint64_t before = HeapInUse();
     {
         RequestLog log(nullptr, kBound);
@@ -73,6 +75,90 @@ TEST(RequestLogMemory, StaysWithinItsBoundWithLongTargets) {
         EXPECT_TRUE(!HeapIsMeasured() || HeapInUse() - before <= kBound + (std::uint64_t{1} << 20));
     }
 }
+
+// The texts of `value` in bytes: its strings and the names of its members.
+std::uint64_t TextBytes(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return value.get_ref<const std::string&>().size();
+    }
+    std::uint64_t bytes = 0;
+    if (value.is_structured()) {
+        for (const auto& [key, member] : value.items()) {
+            bytes += (value.is_object() ? key.size() : 0) + TextBytes(member);
+        }
+    }
+    return bytes;
+}
+
+// The texts an entry is given, its answer as it was sent.
+std::uint64_t GivenBytes(const LoggedRequest& entry) {
+    std::uint64_t bytes = entry.answerSize;
+    for (const std::string* text :
+         {&entry.method, &entry.target, &entry.host, &entry.path, &entry.player, &entry.signature,
+          &entry.message, &entry.explanation, &entry.problem}) {
+        bytes += text->size();
+    }
+    for (const nlohmann::json* value : {&entry.arguments, &entry.signatureHint}) {
+        bytes += TextBytes(*value);
+    }
+    return bytes + (entry.fault ? TextBytes(*entry.fault) : 0);
+}
+
+// The texts the log lists of an entry.
+std::uint64_t ListedBytes(const nlohmann::json& listed) {
+    std::uint64_t bytes = 0;
+    for (const char* name :
+         {"method", "target", "host", "path", "player", "signature", "message", "explanation",
+          "problem", "answer", "arguments", "signature_hint", "fault"}) {
+        bytes += TextBytes(listed[name]);
+    }
+    return bytes;
+}
+
+struct KeptCase {
+    const char* name;
+    std::size_t valueBytes;
+    std::size_t arguments;  // beside the long ones
+    bool cut;
+};
+
+void PrintTo(const KeptCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class RequestLogEntries : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(RequestLogEntries, AreKeptToTheirBudgetAndCountWhatTheyLeaveOut) {
+    const KeptCase& test = GetParam();
+    LoggedRequest entry = LongRequest(test.valueBytes, 'a');
+    for (std::size_t i = 0; i < test.arguments; ++i) {
+        entry.arguments["a" + std::to_string(i)] = "";
+    }
+    entry.fault = std::make_shared<const nlohmann::json>(
+        nlohmann::json{{"status", 500}, {"body", std::string(test.valueBytes, 'f')}});
+    entry.answer = std::string(test.valueBytes, 'r');
+    entry.answerSize = entry.answer.size();
+    entry.problem = std::string(test.valueBytes, 'p');
+    const std::uint64_t given = GivenBytes(entry);
+
+    RequestLog log;
+    log.Add(std::move(entry));
+    EXPECT_LE(log.Holding()["bytes"].get<std::uint64_t>(), kMostLoggedEntryBytes);
+    const nlohmann::json listed = log.ToJson(0, std::nullopt)["requests"][0];
+    EXPECT_EQ(listed.contains("omittedBytes"), test.cut) << listed.dump().substr(0, 2000);
+    EXPECT_EQ(ListedBytes(listed) + listed.value("omittedBytes", std::uint64_t{0}), given)
+        << listed.dump().substr(0, 2000);
+}
+
+const KeptCase kKeptCases[] = {
+    {"Short", 10, 0, false},
+    {"LongTexts", std::size_t{1} << 20, 0, true},
+    {"ManyArguments", 10, 5000, true},
+    {"LongTextsAndManyArguments", 100000, 5000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RequestLogEntries, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequestLogMemory, ListsInPagesThatLeadToTheNext) {
     RequestLog log;
@@ -100,13 +186,15 @@ TEST(RequestLogMemory, ListsInPagesThatLeadToTheNext) {
     EXPECT_EQ(listed, total);
     EXPECT_EQ(pages, 3);
 
-    // Long entries fill a page by their memory before their number.
+    // Long entries (each cut to its budget) fill a page by their memory before their number.
     RequestLog longLog;
-    for (int i = 0; i < 20; ++i) {
-        longLog.Add(LongRequest(std::size_t{1} << 20, 'b'));
+    const std::size_t longEntries = 4 * RequestLog::kMostListedBytes / kMostLoggedEntryBytes;
+    ASSERT_LT(longEntries, RequestLog::kMostListedEntries);
+    for (std::size_t i = 0; i < longEntries; ++i) {
+        longLog.Add(LongRequest(std::size_t{64} << 10, 'b'));
     }
     const nlohmann::json first = longLog.ToJson(0, std::nullopt);
-    EXPECT_LT(first["requests"].size(), 20u);
+    EXPECT_LT(first["requests"].size(), longEntries);
     EXPECT_FALSE(first["next_since"].is_null());
 }
 

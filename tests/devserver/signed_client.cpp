@@ -115,6 +115,10 @@ std::string SignedClient::Exchange(const std::string& request) const {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port_));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A server that never answers nor closes ends the exchange after the read time-out.
+    const timeval bound{static_cast<time_t>(readTimeout_.count() / 1000),
+                        static_cast<suseconds_t>(readTimeout_.count() % 1000 * 1000)};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     std::string reply;
     if (connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         send(sock, request.data(), request.size(), MSG_NOSIGNAL) ==

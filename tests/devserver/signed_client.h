@@ -48,7 +48,7 @@ public:
     Answer Send(const std::string& method, const std::string& path, const std::string& body = "",
                 const HeaderFields& fields = {});
     // Sends `request` as raw bytes on a connection of its own and returns
-    // everything read until the server closes it.
+    // everything read until the server closes it (or the read time-out passes).
     std::string Exchange(const std::string& request) const;
 
     std::string Sign(const std::string& target) const;

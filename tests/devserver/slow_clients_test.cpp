@@ -1,6 +1,7 @@
 // Clients that connect and stay quiet, or send their request a byte at a
-// time, do not hold the service up: with a hundred of them connected, a
-// normal request is answered at once, over HTTP and over TLS; and a request
+// time, or send a large head and then a byte at a time, do not hold the
+// service up: with a hundred of them connected, a normal request is answered
+// while they are all still waiting, over HTTP and over TLS; and a request
 // that does not come in whole in time is cut off.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <httplib.h>
@@ -72,6 +74,7 @@ public:
 
     // Sends `bytes`; false once the server has ended the connection.
     bool Send(const std::string& bytes) {
+        std::lock_guard lock(mutex_);
         if (tls_) {
             return SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size())) > 0;
         }
@@ -81,6 +84,7 @@ public:
 
     // Whether the server has ended the connection (reading its end or a reset).
     bool EndedByServer() {
+        std::lock_guard lock(mutex_);
         pollfd polled{sock_, POLLIN, 0};
         if (poll(&polled, 1, 0) != 1) {
             return false;
@@ -95,14 +99,27 @@ public:
 
 private:
     int sock_;
+    // A TLS session is not for two threads at once: the one that sends and
+    // the one that looks whether the server has ended it.
+    std::mutex mutex_;
     SSL* tls_ = nullptr;
     bool connected_ = false;
 };
 
+// Three header fields of 6 000 bytes: more than the 16 KB that the service once
+// read of a head before it gave the connection to a worker to wait on.
+const std::string kLargeHeadStart = [] {
+    std::string head = kRequestStart;
+    for (int i = 0; i < 3; ++i) {
+        head += "X-Filler: " + std::string(6000 - 12, 'f') + "\r\n";
+    }
+    return head + "X-Last: ";
+}();
+
 struct SlowCase {
     const char* name;
     bool tls;
-    bool dribbling;  // sends its request a byte a second; else stays quiet
+    const char* start;  // sent at once, then the rest a byte a second; null: stays quiet
 };
 
 void PrintTo(const SlowCase& test, std::ostream* out) {
@@ -116,12 +133,7 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     signal(SIGPIPE, SIG_IGN);
     test_support::TestCertificates pki;
     const test_support::ServerCertificate certificate = pki.Issue("localhost");
-    std::vector<std::string> args = {"--memory", "--seed", TestSeedPath()};
-    if (test.tls) {
-        args.insert(args.end(),
-                    {"--tls-cert", certificate.certificate, "--tls-key", certificate.key});
-    }
-    DevServerProcess server(args);
+    DevServerProcess server(TestServerOptions(test.tls ? &certificate : nullptr));
     const std::unique_ptr<SSL_CTX, ContextFree> tls(test.tls ? SSL_CTX_new(TLS_client_method())
                                                              : nullptr);
 
@@ -129,13 +141,13 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     for (int i = 0; i < kSlowClients; ++i) {
         slow.push_back(std::make_unique<SlowConnection>(server.Port(), tls.get()));
         ASSERT_TRUE(slow.back()->Connected()) << "connection " << i;
-        if (test.dribbling) {
-            ASSERT_TRUE(slow.back()->Send(kRequestStart));
+        if (test.start) {
+            ASSERT_TRUE(slow.back()->Send(test.start));
         }
     }
     std::atomic<bool> done = false;
     std::thread dribbler([&] {
-        while (!done && test.dribbling) {
+        while (!done && test.start) {
             for (const auto& connection : slow) {
                 connection->Send("X");
             }
@@ -162,9 +174,15 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
     const auto waited = steady_clock::now() - asked;
     EXPECT_EQ(status, 200);
     EXPECT_LT(waited, kAnswerBound);
+    // Answered while they wait, not once the service has given up on them.
+    std::size_t endedEarly = 0;
+    for (const auto& connection : slow) {
+        endedEarly += connection->EndedByServer();
+    }
+    EXPECT_EQ(endedEarly, 0u);
 
     // A request that keeps coming a byte at a time is cut off.
-    if (test.dribbling) {
+    if (test.start) {
         const auto guard = steady_clock::now() + kCutOffGuard;
         std::size_t ended = 0;
         while (ended < slow.size() && steady_clock::now() < guard) {
@@ -182,9 +200,11 @@ TEST_P(DevserverSlowClients, DoNotHoldTheOthersUp) {
 }
 
 const SlowCase kSlowCases[] = {
-    {"PlainDribbling", false, true},
-    {"TlsQuiet", true, false},
-    {"TlsDribbling", true, true},
+    {"PlainDribbling", false, kRequestStart},
+    {"TlsQuiet", true, nullptr},
+    {"TlsDribbling", true, kRequestStart},
+    {"PlainLargeHeads", false, kLargeHeadStart.c_str()},
+    {"TlsLargeHeads", true, kLargeHeadStart.c_str()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DevserverSlowClients, ::testing::ValuesIn(kSlowCases),

@@ -43,7 +43,7 @@ MAY_INCLUDE = {
     "tools/devserver/store": {"platform", "tools/devserver/base"},
     "tools/devserver/api": {
         "platform", "tools/devserver/base", "tools/devserver/digest", "tools/devserver/store"},
-    "tools/devserver/dev": {"tools/devserver/base", "tools/devserver/store"},
+    "tools/devserver/dev": {"platform", "tools/devserver/base", "tools/devserver/store"},
     "tools/devserver/server": {
         "platform", "tools/devserver/base", "tools/devserver/store", "tools/devserver/api",
         "tools/devserver/dev"},

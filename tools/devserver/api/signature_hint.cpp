@@ -67,6 +67,8 @@ std::string BuildFor(std::string_view url) {
            ", or scripts/build-windows.sh --local-url " + address + ")";
 }
 
+constexpr const char* kEmptyKeyBrief = "signed with an empty private key";
+
 std::string EmptyKeyHint(const std::string& game) {
     return "The client signs with an empty private key: set the module's \"Private Key\" "
            "property (or action 39) to game " +
@@ -113,28 +115,43 @@ nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_vie
     const std::string_view defaultPort = SchemeOf(baseUrl) == "https://" ? ":443" : ":80";
 
     std::string hint;
+    std::string brief;  // the hint in a few words, for the console's line
+    const std::string base(baseUrl);
     if (!IsDigest(given)) {
-        hint = AsciiLowercase(given) == expected
-                   ? "The signature is right but written in capitals: send the MD5 digest as 32 "
-                     "lowercase hexadecimal digits."
-                   : "The signature must be an MD5 digest written as 32 lowercase hexadecimal "
-                     "digits; this one has " +
-                         std::to_string(given.size()) + " characters.";
+        if (AsciiLowercase(given) == expected) {
+            hint =
+                "The signature is right but written in capitals: send the MD5 digest as 32 "
+                "lowercase hexadecimal digits.";
+            brief = "right, but in capitals";
+        } else {
+            hint =
+                "The signature must be an MD5 digest written as 32 lowercase hexadecimal digits; "
+                "this one has " +
+                std::to_string(given.size()) + " characters.";
+            brief = "not 32 lowercase hexadecimal digits";
+        }
     } else if (!requestHost.empty() &&
                !SameAuthority(requestHost, Authority(baseUrl), defaultPort)) {
         const std::string clientUrl = SchemeOf(baseUrl) + std::string(requestHost);
         if (given == ExpectedSignature(clientUrl, unsignedTarget, "")) {
             hint = EmptyKeyHint(game);
+            brief = kEmptyKeyBrief;
         } else {
             const bool signsWithHost =
                 given == ExpectedSignature(clientUrl, unsignedTarget, privateKey);
             hint = AddressHint(baseUrl, requestHost, signsWithHost);
+            brief = signsWithHost
+                        ? "signed for " + clientUrl + ", but this server signs with " + base
+                        : "sent to " + std::string(requestHost) + ", but this server signs with " +
+                              base + "; the private key may differ too";
         }
     } else if (given == ExpectedSignature(baseUrl, unsignedTarget, "")) {
         hint = EmptyKeyHint(game);
-    } else if (given == ExpectedSignature(std::string(baseUrl) + "/", unsignedTarget, privateKey)) {
-        hint = "The client signs with a slash after the base URL (" + std::string(baseUrl) +
-               "/); sign with " + std::string(baseUrl) + ", without it.";
+        brief = kEmptyKeyBrief;
+    } else if (given == ExpectedSignature(base + "/", unsignedTarget, privateKey)) {
+        hint = "The client signs with a slash after the base URL (" + base + "/); sign with " +
+               base + ", without it.";
+        brief = "signed with a slash after " + base;
     } else {
         hint =
             "The address is the one this server signs with, so the private key most likely "
@@ -142,13 +159,17 @@ nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_vie
             game +
             "'s private key from the seed (the module's \"Private Key\" property, or action "
             "39). Otherwise the request was changed after it was signed.";
+        brief =
+            "the address is the one this server signs with, so the private key most likely "
+            "differs from game " +
+            game + "'s";
     }
     return {
-        {"signed_text",
-         std::string(baseUrl) + MaskTokens(unsignedTarget) + "[private key of game " + game + "]"},
+        {"signed_text", base + MaskTokens(unsignedTarget) + "[private key of game " + game + "]"},
         {"base_url", baseUrl},
         {"request_host", requestHost},
         {"hint", hint},
+        {"brief", brief},
     };
 }
 

@@ -11,8 +11,9 @@
 
 namespace kestrove::devserver {
 
-// {"signed_text", "base_url", "request_host", "hint"} for a request whose
-// signature is invalid. `requestHost` is its Host header, the address the
+// {"signed_text", "base_url", "request_host", "hint", "brief"} for a request
+// whose signature is invalid; "brief" says the hint in a few words, for the
+// console's line. `requestHost` is its Host header, the address the
 // client sent it to; `target` is the target as it arrived.
 nlohmann::json ExplainInvalidSignature(std::string_view baseUrl, std::string_view requestHost,
                                        std::string_view target, std::string_view privateKey,

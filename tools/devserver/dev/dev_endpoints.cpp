@@ -124,7 +124,9 @@ void AddDevEndpoints(DevRouter& router, DevTools tools) {
                                             {"store", tools.facts.store},
                                             {"seed", tools.facts.seed},
                                             {"warning", tools.facts.warning},
-                                            {"request_log", tools.log.Holding()}});
+                                            {"request_log", tools.log.Holding()},
+                                            {"reception",
+                                             tools.reception ? tools.reception() : json(nullptr)}});
                });
     router.Add("/_dev/requests", "GET",
                "the request log, ?since=NUMBER or ?before=NUMBER, &limit=COUNT",

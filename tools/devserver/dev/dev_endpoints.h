@@ -3,6 +3,9 @@
 // tools/devserver/README.md describes them.
 #pragma once
 
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "tools/devserver/base/service_clock.h"
 #include "tools/devserver/dev/console_log.h"
 #include "tools/devserver/dev/dev_router.h"
@@ -21,6 +24,9 @@ struct DevTools {
     FaultQueue& faults;
     const ServerFacts& facts;
     ConsoleLog* console;  // where refusals are noted; null: nowhere
+    // What the requests coming in and being answered hold of their budgets,
+    // for GET /_dev/info; null: not shown.
+    std::function<nlohmann::json()> reception;
 };
 
 void AddDevEndpoints(DevRouter& router, DevTools tools);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/devserver/dev/memory_size.h"
+
 namespace kestrove::devserver {
 
 namespace {
@@ -13,6 +15,13 @@ constexpr std::int64_t kLongestDelayMs = 10 * 60 * 1000;
 
 std::string TooManyFaults() {
     return "at most " + std::to_string(kMostQueuedFaults) + " faults may wait at once";
+}
+
+std::string TooManyBytes(std::uint64_t queued, std::uint64_t added) {
+    return "the queued faults may hold at most " + std::to_string(kMostQueuedFaultBytes) +
+           " bytes, bodies and descriptions together; they hold " + std::to_string(queued) +
+           ", and these would add " + std::to_string(added) +
+           " (\"parts\" repeats a run of bytes at the cost of one)";
 }
 
 std::string FromHex(const std::string& hex) {
@@ -115,6 +124,25 @@ std::string BodyPlan::Slice(std::uint64_t offset, std::size_t most) const {
     return slice;
 }
 
+std::uint64_t BodyPlan::HeldBytes() const {
+    std::uint64_t bytes = sizeof(BodyPlan) + kBlockCost + parts_.capacity() * sizeof(Part);
+    for (const Part& part : parts_) {
+        bytes += MemoryOf(part.bytes);
+    }
+    return bytes;
+}
+
+std::uint64_t HeldBytes(const Fault& fault) {
+    std::uint64_t bytes = sizeof(Fault);
+    if (fault.body) {
+        bytes += fault.body->HeldBytes();
+    }
+    if (fault.description) {
+        bytes += sizeof(json) + kBlockCost + MemoryOf(*fault.description);
+    }
+    return bytes;
+}
+
 Fault ParseFault(const json& spec) {
     if (!spec.is_object()) {
         throw FaultError("a fault is a JSON object");
@@ -131,7 +159,7 @@ Fault ParseFault(const json& spec) {
     }
 
     Fault fault;
-    fault.description = spec;
+    fault.description = std::make_shared<const json>(spec);
     if (spec.contains("count")) {
         fault.count = static_cast<int>(IntegerMember(spec, "count", 1, 1000000));
     }
@@ -153,9 +181,11 @@ Fault ParseFault(const json& spec) {
         throw FaultError("give only one of \"body\", \"body_hex\" and \"parts\"");
     }
     if (spec.contains("body")) {
-        fault.body.emplace(std::vector<BodyPlan::Part>{{TextMember(spec, "body"), 1}});
+        fault.body = std::make_shared<const BodyPlan>(
+            std::vector<BodyPlan::Part>{{TextMember(spec, "body"), 1}});
     } else if (spec.contains("body_hex")) {
-        fault.body.emplace(std::vector<BodyPlan::Part>{{FromHex(TextMember(spec, "body_hex")), 1}});
+        fault.body = std::make_shared<const BodyPlan>(
+            std::vector<BodyPlan::Part>{{FromHex(TextMember(spec, "body_hex")), 1}});
     } else if (spec.contains("parts")) {
         if (!spec["parts"].is_array()) {
             throw FaultError("\"parts\" must be a list");
@@ -164,7 +194,7 @@ Fault ParseFault(const json& spec) {
         for (const json& part : spec["parts"]) {
             parts.push_back(ParsePart(part));
         }
-        fault.body.emplace(std::move(parts));
+        fault.body = std::make_shared<const BodyPlan>(std::move(parts));
     }
     if (spec.contains("content_type")) {
         fault.contentType = TextMember(spec, "content_type");
@@ -192,10 +222,18 @@ std::vector<Fault> ParseFaults(const json& spec) {
 }
 
 void FaultQueue::Add(std::vector<Fault> faults) {
+    std::uint64_t added = 0;
+    for (const Fault& fault : faults) {
+        added += HeldBytes(fault);
+    }
     std::lock_guard lock(mutex_);
     if (faults_.size() + faults.size() > kMostQueuedFaults) {
         throw FaultError(TooManyFaults() + "; " + std::to_string(faults_.size()) + " are queued");
     }
+    if (heldBytes_ + added > kMostQueuedFaultBytes) {
+        throw FaultError(TooManyBytes(heldBytes_, added));
+    }
+    heldBytes_ += added;
     for (Fault& fault : faults) {
         faults_.push_back(std::move(fault));
     }
@@ -211,6 +249,7 @@ std::optional<Fault> FaultQueue::TakeNext() {
         --front.count;
         return front;
     }
+    heldBytes_ -= HeldBytes(front);
     Fault taken = std::move(front);
     faults_.pop_front();
     return taken;
@@ -219,6 +258,7 @@ std::optional<Fault> FaultQueue::TakeNext() {
 void FaultQueue::Clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    heldBytes_ = 0;
 }
 
 std::uint64_t FaultQueue::Pending() const {
@@ -242,16 +282,20 @@ json FaultQueue::Listing() const {
         // A fault's body may be megabytes long: the listing stops before it
         // grows past its bound.
         const std::size_t bytes =
-            fault.description.dump(-1, ' ', false, json::error_handler_t::replace).size();
+            fault.description->dump(-1, ' ', false, json::error_handler_t::replace).size();
         if (!listed.empty() &&
             (listed.size() == kMostListedFaults || listedBytes + bytes > kMostListedFaultBytes)) {
             break;
         }
-        listed.push_back({{"fault", fault.description}, {"remaining", fault.count}});
+        listed.push_back({{"fault", *fault.description}, {"remaining", fault.count}});
         listedBytes += bytes;
     }
     const std::size_t unlisted = faults_.size() - listed.size();
-    return {{"pending", PendingLocked()}, {"faults", std::move(listed)}, {"unlisted", unlisted}};
+    return {{"pending", PendingLocked()},
+            {"faults", std::move(listed)},
+            {"unlisted", unlisted},
+            {"bytes", heldBytes_},
+            {"most_bytes", kMostQueuedFaultBytes}};
 }
 
 }  // namespace kestrove::devserver

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "tools/devserver/base/byte_budgets.h"
 
 namespace kestrove::devserver {
 
@@ -23,19 +26,26 @@ struct LoggedRequest {
     std::string signature = "unchecked";     // "valid", "invalid", "missing" or "unchecked"
     nlohmann::json signatureHint = nullptr;  // api/signature_hint.h, for an invalid signature
     int status = 0;                          // HTTP status sent; 0 when the connection was closed
-    std::optional<bool> success;     // the answer's "success", when it was the service's own
-    std::string message;             // the service's message of a refusal
-    std::string explanation;         // what the message cannot say (api/refusal_explanation.h)
-    std::string answer;              // the body sent, up to kMostLoggedAnswerBytes
-    std::uint64_t answerSize = 0;    // the whole body's size
-    nlohmann::json fault = nullptr;  // the fault applied, as it was queued
+    std::optional<bool> success;  // the answer's "success", when it was the service's own
+    std::string message;          // the service's message of a refusal
+    std::string explanation;      // what the message cannot say (api/refusal_explanation.h)
+    // What was wrong with the connection itself, such as a client of the
+    // other scheme, which sent no request; "" when nothing.
+    std::string problem;
+    std::string answer;            // the body sent, up to kMostLoggedAnswerBytes
+    std::uint64_t answerSize = 0;  // the whole body's size
+    // The fault applied, as it was queued (shared with the fault queue); null when none.
+    std::shared_ptr<const nlohmann::json> fault;
     // From its arrival until its answer was ready to go out, a fault's delay
     // included; how long the client then takes to read it is the client's.
     double durationMs = 0;
+    // The bytes of its texts that the log did not keep (the rest of the
+    // answer among them): each text is cut to its share of kMostLoggedEntryBytes.
+    std::uint64_t omittedBytes = 0;
 };
 
-// Bodies past this are logged only in part: a fault may send a gigabyte.
-inline constexpr std::size_t kMostLoggedAnswerBytes = 1 << 20;
+// The answer's share of an entry: a fault may send a gigabyte.
+inline constexpr std::size_t kMostLoggedAnswerBytes = 32 * kKibibyte;
 
 // The memory an entry takes: every text and JSON value it holds, with what
 // their containers cost around them.
@@ -47,7 +57,7 @@ public:
     // the log's lock: it must not block.
     using Announce = std::function<void(std::uint64_t number, const LoggedRequest& entry)>;
 
-    static constexpr std::uint64_t kDefaultMostBytes = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t kDefaultMostBytes = kMostRequestLogBytes;
     static constexpr std::size_t kMostEntries = 100000;
     // A listing holds at most this many entries, or entries of this much
     // memory (at least one), and says where the next page begins.
@@ -57,9 +67,10 @@ public:
     explicit RequestLog(Announce announce = nullptr, std::uint64_t mostBytes = kDefaultMostBytes)
         : announce_(std::move(announce)), mostBytes_(mostBytes) {}
 
-    // Numbers the entry (from 1), announces it and keeps it; the oldest
-    // entries go once the kept entries take more than `mostBytes` (MemoryOf),
-    // since a target may be megabytes long. Returns the entry's number.
+    // Cuts the entry's texts to their shares of kMostLoggedEntryBytes
+    // (counting what was cut), numbers it (from 1), announces it and keeps
+    // it; the oldest entries go once the kept entries take more than
+    // `mostBytes` (MemoryOf). Returns the entry's number.
     std::uint64_t Add(LoggedRequest entry);
     // {"requests": [...], "last": N, "cleared_at": M, "next_since": K} with
     // the entries numbered above `since`, oldest first; with a limit, only the

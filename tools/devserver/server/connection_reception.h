@@ -1,11 +1,19 @@
 // Where accepted connections wait for their requests. One thread watches
 // every connection that has no whole request head yet (a new one, one kept
-// open between requests, one whose client is slow or quiet) and closes those
-// that overrun their time; a worker is taken only once a head has come in. So
-// idle and slow clients, however many, cost a socket each and never hold the
-// workers that answer the others.
+// open between requests, one whose client is slow or quiet, one whose head is
+// megabytes long) and closes those that overrun their time; a worker is taken
+// only once a whole head has come in and passed its checks, or to answer a
+// refusal. So idle and slow clients, however many and whatever their heads,
+// never hold the workers that answer the others.
+//
+// What the requests hold is kept within two budgets (base/byte_budgets.h):
+// the heads still coming in together, past which the largest of them are
+// refused, so that a small head always finds room; and the large requests
+// being answered together, past which another is refused before a worker
+// takes it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,6 +43,12 @@ public:
 
     // Takes a newly accepted socket; any thread.
     void Admit(socket_t sock);
+    // What requests hold of the two budgets now; any thread.
+    struct Holding {
+        std::size_t waitingHeadBytes = 0;
+        std::size_t answeringBytes = 0;
+    };
+    Holding Held() const;
     // Closes the connections that wait, answers the requests that have come
     // in and ends the threads. Any thread but the reception's own threads.
     void Stop();
@@ -44,6 +58,10 @@ private:
     void Receive();
     // Carries a connection of the reception on: to a worker, closed, or waiting on.
     bool KeepsWaiting(std::unique_ptr<ReceivedConnection>& connection, SteadyClock::time_point now);
+    void ToWorker(std::unique_ptr<ReceivedConnection> connection);
+    // Refuses the largest heads in waiting_ until their budget has room again.
+    void RefuseLargestHeads();
+    bool HoldAnsweringBytes(std::size_t bytes);
     void Work();
 
     const Answer answer_;
@@ -58,6 +76,9 @@ private:
     bool stopping_ = false;
 
     std::vector<std::unique_ptr<ReceivedConnection>> waiting_;  // the reception thread's own
+    std::size_t waitingBytes_ = 0;  // the reception thread's own: what waiting_ holds
+    std::atomic<std::size_t> waitingBytesShown_ = 0;  // the same, for Held()
+    std::atomic<std::size_t> answeringBytes_ = 0;
     std::thread receiver_;
     std::vector<std::thread> workers_;
 };

@@ -17,6 +17,7 @@ int shutdown_socket(socket_t sock);
 void set_nonblocking(socket_t sock, bool nonblocking);
 void get_local_ip_and_port(socket_t sock, std::string& ip, int& port);
 void get_remote_ip_and_port(socket_t sock, std::string& ip, int& port);
+const char* status_message(int status);
 }  // namespace httplib::detail
 
 namespace kestrove::devserver {

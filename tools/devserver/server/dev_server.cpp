@@ -11,6 +11,7 @@
 #include "tools/devserver/api/api_dispatch.h"
 #include "tools/devserver/api/request_summary.h"
 #include "tools/devserver/base/integer_text.h"
+#include "tools/devserver/dev/dev_access.h"
 #include "tools/devserver/dev/dev_reply.h"
 #include "tools/devserver/server/http_server.h"
 #include "tools/devserver/server/listening_port.h"
@@ -77,6 +78,33 @@ LoggedRequest Arrival(const httplib::Request& request) {
     return entry;
 }
 
+// `text` as a sentence: its first letter in capitals and a full stop.
+std::string Sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text + ".";
+}
+
+// `url` with its scheme replaced by `scheme` ("http://" or "https://").
+std::string WithScheme(std::string_view url, std::string_view scheme) {
+    const std::size_t at = url.find("://");
+    return std::string(scheme) +
+           std::string(at == std::string_view::npos ? url : url.substr(at + 3));
+}
+
+// What a client of the other scheme is told, in the answer and in the log.
+std::string SchemeProblem(HeadRefusal::Cause cause, std::string_view baseUrl) {
+    if (cause == HeadRefusal::Cause::TlsOnPlainPort) {
+        return "This port of the local service speaks plain HTTP, and the client tried TLS: build "
+               "the module for " +
+               WithScheme(baseUrl, "http://") + ".";
+    }
+    return "This port of the local service speaks HTTPS; the module is built for " +
+           WithScheme(baseUrl, "http://") + "; build it for " + WithScheme(baseUrl, "https://") +
+           ".";
+}
+
 void KeepAnswer(LoggedRequest& entry, const BodyPlan& body) {
     entry.answerSize = body.Size();
     entry.answer = body.Slice(0, kMostLoggedAnswerBytes);
@@ -133,7 +161,8 @@ DevServer::DevServer(std::unique_ptr<HttpServer> http, ServiceStore& store, Serv
                  })
                : RequestLog::Announce()),
       http_(std::move(http)) {
-    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console});
+    AddDevEndpoints(devRouter_, DevTools{store_, clock_, log_, faults_, facts, console,
+                                         [this] { return ReceptionHolding(); }});
 
     http_->set_payload_max_length(kMostBodyBytes);
     // A client that waits for leave to send its body is refused before it sends it.
@@ -174,6 +203,9 @@ DevServer::DevServer(std::unique_ptr<HttpServer> http, ServiceStore& store, Serv
         [this](const httplib::Request& request, httplib::Response& response) {
             return AnswerLibraryRefusal(request, response);
         }));
+    http_->SetRefusalAnswer([this](const RefusedRequest& refused, httplib::Response& response) {
+        AnswerRefusedRequest(refused, response);
+    });
     http_->SetAnswerHeaders([](const httplib::Request& request, httplib::Response& response) {
         if (IsDevPath(request.path)) {
             AddDevAnswerHeaders(response);
@@ -230,7 +262,7 @@ void DevServer::AnswerApi(const httplib::Request& request, httplib::Response& re
         int status;
         if (fault && fault->body) {
             // The service "fails" before it looks at the request: nothing is stored.
-            body = std::make_shared<const BodyPlan>(*fault->body);
+            body = fault->body;
             contentType = fault->contentType;
             status = fault->status.value_or(200);
         } else {
@@ -304,16 +336,13 @@ httplib::Server::HandlerResponse DevServer::AnswerLibraryRefusal(const httplib::
 }
 
 bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response& response) {
-    // The library refused the request itself (a malformed or overlong request
-    // line, or no such route), or its body was refused: answer in the
-    // service's form all the same.
+    // The library refused the request itself (a malformed request line, or no
+    // such route), or its body was refused: answer in the service's form all
+    // the same.
     std::string message = "The service could not handle the request.";
     switch (response.status) {
         case 404:
             message = "The API endpoint you requested does not exist.";
-            break;
-        case 414:
-            message = "The request is too long.";
             break;
         case 400:
             message = "The request could not be understood.";
@@ -325,6 +354,11 @@ bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response
             message = "The request's body must come with its length.";
             break;
     }
+    return AnswerRefusal(request, response, message);
+}
+
+bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response& response,
+                              const std::string& message) {
     try {
         LoggedRequest entry = Arrival(request);
         entry.status = response.status;
@@ -338,6 +372,63 @@ bool DevServer::AnswerRefusal(const httplib::Request& request, httplib::Response
         return false;
     }
     return true;
+}
+
+nlohmann::json DevServer::ReceptionHolding() const {
+    const ConnectionReception::Holding held = http_->Held();
+    return {{"waiting_head_bytes", held.waitingHeadBytes},
+            {"most_waiting_head_bytes", kMostWaitingHeadBytes},
+            {"answering_bytes", held.answeringBytes},
+            {"most_answering_bytes", kMostAnsweringBytes}};
+}
+
+void DevServer::AnswerRefusedRequest(const RefusedRequest& refused, httplib::Response& response) {
+    const HeadRefusal& refusal = refused.refusal;
+    if (refusal.cause == HeadRefusal::Cause::TlsOnPlainPort ||
+        refusal.cause == HeadRefusal::Cause::PlainHttpOnTlsPort) {
+        AnswerOtherScheme(refusal.cause, response);
+        return;
+    }
+    if (refusal.cause == HeadRefusal::Cause::Budget) {
+        response.set_header("Retry-After", "1");
+    }
+    httplib::Request request;
+    request.method = refused.head.method;
+    request.target = refused.head.target;
+    request.path = request.target.substr(0, request.target.find('?'));
+    if (!refused.head.host.empty()) {
+        request.set_header("Host", refused.head.host);
+    }
+    if (IsDevPath(request.path)) {
+        // As the developer endpoints' other refusals: in their form, not logged.
+        ReplyError(response, request, refusal.reason, refusal.status);
+        AddDevAnswerHeaders(response);
+        return;
+    }
+    if (!AnswerRefusal(request, response, Sentence(refusal.reason))) {
+        response.set_content(Sentence(refusal.reason), "text/plain");
+    }
+}
+
+void DevServer::AnswerOtherScheme(HeadRefusal::Cause cause, httplib::Response& response) {
+    // The client sent no request: the entry has only what was wrong and the answer.
+    LoggedRequest entry;
+    entry.timeMs = MillisecondsNow();
+    entry.status = response.status;
+    entry.problem = SchemeProblem(cause, baseUrl_);
+    if (cause == HeadRefusal::Cause::TlsOnPlainPort) {
+        response.set_content(entry.problem + "\n", "text/plain");
+    } else {
+        // A client of the plain port reads the service's own answer, and the
+        // field that names the scheme this port speaks.
+        response.set_header("X-Kestrove-Scheme", "https");
+        response.set_content(FailureBody(entry.problem), "application/json");
+        entry.success = false;
+        entry.message = entry.problem;
+    }
+    entry.answer = response.body;
+    entry.answerSize = entry.answer.size();
+    log_.Add(std::move(entry));
 }
 
 }  // namespace kestrove::devserver

@@ -50,8 +50,18 @@ private:
                                                           httplib::Response& response);
     // Answers a request whose body cannot be taken, by response.status (411 or 413).
     void RefuseBody(const httplib::Request& request, httplib::Response& response);
-    // Answers and logs, in the service's form, a request refused with response.status.
+    // Answers and logs, in the service's form, a request refused with
+    // response.status (and `message`); false when it could not.
     bool AnswerRefusal(const httplib::Request& request, httplib::Response& response);
+    bool AnswerRefusal(const httplib::Request& request, httplib::Response& response,
+                       const std::string& message);
+    // What requests hold of the reception's budgets, for GET /_dev/info.
+    nlohmann::json ReceptionHolding() const;
+    // Answers a request that the reception refused before it was parsed, as
+    // the request's path asks (developer endpoint or service), and logs it.
+    void AnswerRefusedRequest(const RefusedRequest& refused, httplib::Response& response);
+    // Answers and logs a client of the other scheme, which sent no request.
+    void AnswerOtherScheme(HeadRefusal::Cause cause, httplib::Response& response);
 
     ServiceStore& store_;
     ServiceClock& clock_;

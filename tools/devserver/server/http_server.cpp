@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tools/devserver/server/connection_sockets.h"
+#include "tools/devserver/server/large_blocks.h"
 
 namespace kestrove::devserver {
 
@@ -21,9 +22,13 @@ constexpr time_t kTlsQuietSeconds = 30;
 // byte (and a TLS handshake within it of the connection): far more than any
 // client that is not stalling takes for the largest request.
 constexpr auto kArrivalTime = std::chrono::seconds(10);
-// A request line of the from-file actions' length, its header fields and a body.
+// What a request may bring, head and body, as the reception has checked its head.
 constexpr std::size_t kMostRequestBytes =
-    CPPHTTPLIB_REQUEST_URI_MAX_LENGTH + (std::size_t{1} << 20) + kMostBodyBytes;
+    kMostRequestLineBytes + kMostHeaderFieldBytes + kMostBodyBytes;
+// The library refuses a longer request line itself, without its reason.
+static_assert(CPPHTTPLIB_REQUEST_URI_MAX_LENGTH == kMostRequestLineBytes);
+// Of a refused request's target, the log keeps a part at most.
+constexpr std::size_t kMostSketchedBytes = kMostLoggedEntryBytes;
 
 // Each request is answered from start to end by one worker.
 thread_local ReceivedConnection* answering = nullptr;
@@ -55,6 +60,25 @@ SSL_CTX* MakeTlsContext(const TlsFiles&) {
 }
 #endif
 
+// `response` whole, saying that the connection closes after it: in TLS where
+// the connection speaks it, in plain bytes to a client of the other scheme.
+void WriteClosingAnswer(httplib::Stream& connection, const httplib::Response& response) {
+    std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                         httplib::detail::status_message(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        answer += name + ": " + value + "\r\n";
+    }
+    answer += "Content-Length: " + std::to_string(response.body.size()) +
+              "\r\nConnection: close\r\n\r\n" + response.body;
+    for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t written = connection.write(answer.data() + sent, answer.size() - sent);
+        if (written <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+}
+
 // The library's task queue, which it makes when listening begins and gives
 // every accepted socket: the reception takes them, and stops with it.
 class ReceptionQueue : public httplib::TaskQueue {
@@ -70,6 +94,7 @@ private:
 }  // namespace
 
 HttpServer::HttpServer(const std::optional<TlsFiles>& tls) {
+    ReturnLargeBlocksWhenFreed();
     if (tls) {
         tls_ = MakeTlsContext(*tls);
         set_keep_alive_timeout(kTlsQuietSeconds);
@@ -97,6 +122,14 @@ void HttpServer::SetAnswerHeaders(httplib::Server::Handler addHeaders) {
     addHeaders_ = std::move(addHeaders);
 }
 
+void HttpServer::SetRefusalAnswer(RefusalAnswer answer) {
+    refusalAnswer_ = std::move(answer);
+}
+
+ConnectionReception::Holding HttpServer::Held() const {
+    return reception_ ? reception_->Held() : ConnectionReception::Holding{};
+}
+
 HttpServer::~HttpServer() {
     reception_.reset();
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -120,6 +153,10 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 bool HttpServer::AnswerOne(ReceivedConnection& connection) {
+    if (const std::optional<HeadRefusal>& refusal = connection.Refusal()) {
+        AnswerRefusal(connection, *refusal);
+        return false;
+    }
     answering = &connection;
     closeAfterAnswer = false;
     // Never more requests on one connection than the answers' Keep-Alive says.
@@ -128,6 +165,27 @@ bool HttpServer::AnswerOne(ReceivedConnection& connection) {
     const bool answered = process_request(connection, last, closedByClient, nullptr);
     answering = nullptr;
     return answered && !last && !closedByClient && !closeAfterAnswer && !connection.Overran();
+}
+
+void HttpServer::AnswerRefusal(ReceivedConnection& connection, const HeadRefusal& refusal) {
+    httplib::Response response;
+    response.status = refusal.status;
+    try {
+        RefusedRequest refused{refusal, {}};
+        if (refusal.cause == HeadRefusal::Cause::Head ||
+            refusal.cause == HeadRefusal::Cause::Budget) {
+            refused.head = SketchHead(connection.Head(), kMostSketchedBytes);
+        }
+        if (refusalAnswer_) {
+            refusalAnswer_(refused, response);
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the refusal goes out all the same, with its reason alone.
+        response = httplib::Response();
+        response.status = refusal.status;
+        response.set_content(refusal.reason, "text/plain");
+    }
+    WriteClosingAnswer(connection, response);
 }
 
 }  // namespace kestrove::devserver

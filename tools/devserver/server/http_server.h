@@ -6,11 +6,14 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "tools/devserver/base/byte_budgets.h"
 #include "tools/devserver/server/connection_reception.h"
+#include "tools/devserver/server/request_head.h"
 
 namespace kestrove::devserver {
 
@@ -20,8 +23,12 @@ struct TlsFiles {
     std::string key;
 };
 
-// The most a request's body may hold; a larger one is refused before it is read.
-inline constexpr std::size_t kMostBodyBytes = std::size_t{4} << 20;
+// A request refused before it was parsed, with what its head showed of it
+// (nothing for a client of the other scheme, which sent no head).
+struct RefusedRequest {
+    HeadRefusal refusal;
+    HeadSketch head;
+};
 
 class HttpServer : public httplib::Server {
 public:
@@ -39,14 +46,23 @@ public:
     // Adds header fields to every answer just before it is sent (in place of
     // the library's post-routing handler, which this server uses itself).
     void SetAnswerHeaders(httplib::Server::Handler addHeaders);
+    // Makes the answer to a refused request, on a worker: its status is set
+    // already; the connection closes after it.
+    using RefusalAnswer = std::function<void(const RefusedRequest&, httplib::Response&)>;
+    void SetRefusalAnswer(RefusalAnswer answer);
+
+    // What requests hold of the reception's budgets now; any thread.
+    ConnectionReception::Holding Held() const;
 
 private:
     // The library's loop hands each accepted socket here, on its own thread:
     // it goes to the reception, which waits for its request.
     bool process_and_close_socket(socket_t sock) override;
     bool AnswerOne(ReceivedConnection& connection);
+    void AnswerRefusal(ReceivedConnection& connection, const HeadRefusal& refusal);
 
     httplib::Server::Handler addHeaders_;
+    RefusalAnswer refusalAnswer_;
     SSL_CTX* tls_ = nullptr;
     std::unique_ptr<ConnectionReception> reception_;  // made when listening begins
 };

@@ -4,24 +4,35 @@
 #include <climits>
 #include <stdexcept>
 
+#include "tools/devserver/base/byte_budgets.h"
 #include "tools/devserver/server/connection_sockets.h"
 
 namespace kestrove::devserver {
 
 namespace {
 
-// The reception keeps at most this much of a request head; a longer head (a
-// query of half a million characters) is read on by a worker, within its time.
-constexpr std::size_t kMostWaitingBytes = 16 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
+// A buffer that grew past this for a large request is let go once it is
+// read, rather than kept for the connection's next requests.
+constexpr std::size_t kKeptBufferBytes = 4 * kReadChunk;
 // What a closing connection reads and drops at most, and for how long.
 constexpr std::size_t kMostDiscardedBytes = 16 << 20;
 constexpr auto kDiscardTime = std::chrono::seconds(2);
+// The first byte of a TLS record that begins a handshake.
+constexpr char kTlsHandshakeRecord = '\x16';
+
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+// A plain-HTTP request begins with its method in capitals; a TLS handshake
+// never does.
+bool BeginsPlainHttp(char first) {
+    return first >= 'A' && first <= 'Z';
+}
+#endif
 
 }  // namespace
 
 ReceivedConnection::ReceivedConnection(socket_t sock, SSL_CTX* tls, const ConnectionTimes& times)
-    : sock_(sock), times_(times), waitingSince_(SteadyClock::now()) {
+    : sock_(sock), tlsPort_(tls != nullptr), times_(times), waitingSince_(SteadyClock::now()) {
     httplib::detail::set_nonblocking(sock_, true);
     int on = 1;
     setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
@@ -49,10 +60,11 @@ ReceivedConnection::~ReceivedConnection() {
     httplib::detail::close_socket(sock_);
 }
 
-ReceivedConnection::Read ReceivedConnection::ReadSome() {
+ReceivedConnection::Read ReceivedConnection::ReadSome(std::size_t most) {
     char chunk[kReadChunk];
+    const std::size_t wanted = std::min(most, sizeof chunk);
     if (!tls_) {
-        const ssize_t got = httplib::detail::read_socket(sock_, chunk, sizeof chunk, 0);
+        const ssize_t got = httplib::detail::read_socket(sock_, chunk, wanted, 0);
         if (got > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(got));
             return Read::Some;
@@ -60,7 +72,7 @@ ReceivedConnection::Read ReceivedConnection::ReadSome() {
         return got < 0 && LastSocketCallWouldBlock() ? Read::Blocked : Read::Ended;
     }
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    const int got = SSL_read(tls_, chunk, static_cast<int>(sizeof chunk));
+    const int got = SSL_read(tls_, chunk, static_cast<int>(wanted));
     if (got > 0) {
         buffer_.append(chunk, static_cast<std::size_t>(got));
         return Read::Some;
@@ -78,38 +90,81 @@ ReceivedConnection::Read ReceivedConnection::ReadSome() {
 #endif
 }
 
-bool ReceivedConnection::HeadIsBuffered() {
-    // The head ends with an empty line: a line feed, then CR LF.
-    const std::size_t found = buffer_.find("\n\r\n", std::max(scannedTo_, handedOut_));
-    if (found != std::string::npos) {
-        return true;
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+bool ReceivedConnection::Handshake(SteadyClock::time_point now, Arrival& arrival) {
+    const auto waitOrEnd = [&] {
+        arrival = now >= Deadline() ? Arrival::Ended : Arrival::Waiting;
+        return false;
+    };
+    if (!firstByteSeen_) {
+        // Nothing read yet: a plain-HTTP client is answered in plain HTTP,
+        // before the TLS library takes its bytes for a broken handshake.
+        char first;
+        const ssize_t got = httplib::detail::read_socket(sock_, &first, 1, MSG_PEEK);
+        if (got < 0 && LastSocketCallWouldBlock()) {
+            return waitOrEnd();
+        }
+        if (got <= 0) {
+            arrival = Arrival::Ended;
+            return false;
+        }
+        firstByteSeen_ = true;
+        if (BeginsPlainHttp(first)) {
+            SSL_free(tls_);
+            tls_ = nullptr;
+            handshaken_ = true;
+            refusal_ = HeadRefusal{HeadRefusal::Cause::PlainHttpOnTlsPort, 400, ""};
+            arrival = Arrival::Refused;
+            return false;
+        }
     }
-    scannedTo_ = buffer_.size() < 2 ? 0 : buffer_.size() - 2;
-    return false;
+    const int done = SSL_do_handshake(tls_);
+    if (done != 1) {
+        const int error = SSL_get_error(tls_, done);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            arrival = Arrival::Ended;
+            return false;
+        }
+        wantsWrite_ = error == SSL_ERROR_WANT_WRITE;
+        return waitOrEnd();
+    }
+    handshaken_ = true;
+    AwaitNextRequest(now);
+    return true;
 }
+#endif
 
-ReceivedConnection::Arrival ReceivedConnection::TakeArrived(SteadyClock::time_point now) {
+ReceivedConnection::Arrival ReceivedConnection::TakeArrived(SteadyClock::time_point now,
+                                                            std::size_t room) {
     wantsWrite_ = false;
+    wantsRoom_ = false;
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     if (!handshaken_) {
-        const int done = SSL_do_handshake(tls_);
-        if (done != 1) {
-            const int error = SSL_get_error(tls_, done);
-            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-                return Arrival::Ended;
-            }
-            wantsWrite_ = error == SSL_ERROR_WANT_WRITE;
-            return now >= Deadline() ? Arrival::Ended : Arrival::Waiting;
+        if (Arrival arrival; !Handshake(now, arrival)) {
+            return arrival;
         }
-        handshaken_ = true;
-        AwaitNextRequest(now);
     }
 #endif
-    while (!HeadIsBuffered()) {
-        if (Buffered() >= kMostWaitingBytes) {
-            return Arrival::Arrived;
+    for (;;) {
+        if (!tlsPort_ && requests_ == 0 && !buffer_.empty() && buffer_[0] == kTlsHandshakeRecord) {
+            refusal_ = HeadRefusal{HeadRefusal::Cause::TlsOnPlainPort, 400, ""};
+            return Arrival::Refused;
         }
-        const Read read = ReadSome();
+        switch (head_.Scan(Head())) {
+            case RequestHeadScan::Verdict::Complete:
+                return Arrival::Arrived;
+            case RequestHeadScan::Verdict::Refused:
+                refusal_ = head_.Refusal();
+                return Arrival::Refused;
+            case RequestHeadScan::Verdict::Incomplete:
+                break;
+        }
+        if (room == 0) {
+            wantsRoom_ = true;
+            return now >= Deadline() ? Arrival::Ended : Arrival::Waiting;
+        }
+        const std::size_t held = buffer_.size();
+        const Read read = ReadSome(room);
         if (read == Read::Ended) {
             return Arrival::Ended;
         }
@@ -117,11 +172,16 @@ ReceivedConnection::Arrival ReceivedConnection::TakeArrived(SteadyClock::time_po
             wantsWrite_ = read == Read::WantsWrite;
             return now >= Deadline() ? Arrival::Ended : Arrival::Waiting;
         }
+        room -= std::min(room, buffer_.size() - held);
         if (!requestStarted_) {
             requestStarted_ = now;
         }
     }
-    return Arrival::Arrived;
+}
+
+std::uint64_t ReceivedConnection::RequestBytes() const {
+    const std::uint64_t body = head_.BodyBytes();
+    return head_.HeadBytes() + (body <= kMostBodyBytes ? body : 0);
 }
 
 short ReceivedConnection::WaitingFor() const {
@@ -140,6 +200,11 @@ SteadyClock::time_point ReceivedConnection::Deadline() const {
 
 void ReceivedConnection::AwaitNextRequest(SteadyClock::time_point now) {
     waitingSince_ = now;
+    // The next head is scanned from the buffer's start.
+    buffer_.erase(0, handedOut_);
+    handedOut_ = 0;
+    ReleaseBuffer();
+    head_.Reset();
     // Bytes already buffered belong to a request that began to arrive.
     requestStarted_.reset();
     if (Buffered() > 0) {
@@ -147,7 +212,15 @@ void ReceivedConnection::AwaitNextRequest(SteadyClock::time_point now) {
     }
 }
 
+void ReceivedConnection::ReleaseBuffer() {
+    if (buffer_.capacity() > kKeptBufferBytes && Buffered() <= kKeptBufferBytes / 2) {
+        buffer_.shrink_to_fit();
+    }
+}
+
 void ReceivedConnection::BeginClosing(SteadyClock::time_point now) {
+    std::string().swap(buffer_);
+    handedOut_ = 0;
     closing_ = true;
     closingUntil_ = now + kDiscardTime;
     discardLeft_ = kMostDiscardedBytes;
@@ -218,7 +291,7 @@ ssize_t ReceivedConnection::read(char* ptr, size_t size) {
     }
     const SteadyClock::time_point deadline = *requestStarted_ + times_.arrival;
     while (Buffered() == 0) {
-        switch (ReadSome()) {
+        switch (ReadSome(kReadChunk)) {
             case Read::Some:
                 break;
             case Read::Ended:
@@ -242,7 +315,7 @@ ssize_t ReceivedConnection::read(char* ptr, size_t size) {
     if (handedOut_ == buffer_.size()) {
         buffer_.clear();
         handedOut_ = 0;
-        scannedTo_ = 0;
+        ReleaseBuffer();
     }
     return static_cast<ssize_t>(given);
 }

@@ -1,7 +1,10 @@
 // One accepted connection, plain or TLS, as it passes between the connection
 // reception, which waits without a worker until a whole request head has come
-// in, and a worker, which reads the rest of the request and answers it. The
-// socket is non-blocking throughout; every wait has its deadline.
+// in and checks it (request_head.h), and a worker, which reads the rest of the
+// request and answers it. The socket is non-blocking throughout; every wait
+// has its deadline. A client of the other scheme (a TLS handshake on the plain
+// port, plain HTTP on the TLS port) is told apart by its first byte and
+// refused, in plain HTTP, before any head.
 #pragma once
 
 #include <httplib.h>
@@ -18,8 +21,13 @@ using SSL = ssl_st;
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "tools/devserver/server/request_head.h"
 
 namespace kestrove::devserver {
 
@@ -50,15 +58,35 @@ public:
 
     enum class Arrival {
         Waiting,  // nothing to do until the socket is ready (WaitingFor) or Deadline passes
-        Arrived,  // a whole request head is buffered, or more than the reception keeps
+        Arrived,  // a whole request head is buffered, within its limits
+        Refused,  // to be answered with Refusal() and closed, without reading on
         Ended,    // closed or broken by the client, or out of time: to be closed
     };
-    // Takes in what has come (after the TLS handshake, which it carries on).
-    Arrival TakeArrived(SteadyClock::time_point now);
+    // Takes in what has come (after the TLS handshake, which it carries on),
+    // reading at most `room` bytes more; with no room left before the head is
+    // whole, it waits and WantsRoom() says so.
+    Arrival TakeArrived(SteadyClock::time_point now, std::size_t room);
+    bool WantsRoom() const { return wantsRoom_; }
     // The poll() events to wait for.
     short WaitingFor() const;
     // When the reception gives up on the connection unless something comes in.
     SteadyClock::time_point Deadline() const;
+    // The bytes it holds: the head as far as it has come, and anything after it.
+    std::size_t HeldBytes() const { return buffer_.size(); }
+    // Once Arrived: the bytes the request brings, its head and the body it
+    // announces (unless the body is too large to be read at all).
+    std::uint64_t RequestBytes() const;
+
+    // Why the request is answered with a refusal without being read on: set
+    // when it was Refused, or by the reception (Refuse).
+    const std::optional<HeadRefusal>& Refusal() const { return refusal_; }
+    void Refuse(HeadRefusal refusal) { refusal_ = std::move(refusal); }
+    // The head as far as it has come, for the log of a refusal.
+    std::string_view Head() const { return std::string_view(buffer_).substr(handedOut_); }
+
+    // Bytes of the reception's budget that the request holds while it is answered.
+    void HoldAnsweringBytes(std::size_t bytes) { answeringBytes_ = bytes; }
+    std::size_t ReleaseAnsweringBytes() { return std::exchange(answeringBytes_, 0); }
 
     // Ends the connection gently: the server's side is closed at once and
     // what the client still sends is read and dropped for a short while, so
@@ -91,22 +119,35 @@ public:
 
 private:
     enum class Read { Some, Blocked, WantsWrite, Ended };
-    // One non-blocking read into the buffer.
-    Read ReadSome();
-    bool HeadIsBuffered();
-    std::size_t Buffered() const { return buffer_.size() - handedOut_; }
+    // One non-blocking read of at most `most` bytes into the buffer.
+    Read ReadSome(std::size_t most);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    // Before the TLS handshake: false while it cannot go on (WaitingFor and
+    // Deadline say what it waits for), with `arrival` what then becomes of it.
+    bool Handshake(SteadyClock::time_point now, Arrival& arrival);
+#endif
+    std::size_t Buffered() const {
+        return buffer_.size() - handedOut_;
+    }
+    // Lets a large buffer go once its bytes are handed out.
+    void ReleaseBuffer();
     // Waits until the socket is ready for `events` or `deadline` passes.
     bool WaitUntilReady(short events, SteadyClock::time_point deadline) const;
 
     const socket_t sock_;
-    SSL* tls_ = nullptr;
+    const bool tlsPort_;  // it came to the port that speaks TLS
+    SSL* tls_ = nullptr;  // null: it speaks plain HTTP (also a plain client of the TLS port)
     const ConnectionTimes times_;
     bool handshaken_ = false;
-    bool wantsWrite_ = false;  // the TLS session waits to send before it can go on
+    bool firstByteSeen_ = false;  // by the TLS port, before the handshake
+    bool wantsWrite_ = false;     // the TLS session waits to send before it can go on
+    bool wantsRoom_ = false;
 
     std::string buffer_;         // bytes read and not yet handed out, from handedOut_
     std::size_t handedOut_ = 0;  // bytes of buffer_ already read by the request
-    std::size_t scannedTo_ = 0;  // where the search for the head's end goes on
+    RequestHeadScan head_;       // of the head that begins at handedOut_, in the reception
+    std::optional<HeadRefusal> refusal_;
+    std::size_t answeringBytes_ = 0;
 
     SteadyClock::time_point waitingSince_;
     std::optional<SteadyClock::time_point> requestStarted_;  // its first byte's arrival
