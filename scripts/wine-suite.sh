@@ -18,6 +18,10 @@
 #   3b. kestrove-host.exe in a folder named with non-ASCII letters: check-install tells the
 #      kit's local module from the release one, info finds the kit's module, and a console
 #      shows a non-ASCII path as UTF-8;
+#   3c. the packed developer kit (dist/, scripts/build-windows.sh --kit-only) as a game
+#      maker unpacks it under C:\users\Game Maker\Desktop\Kestrové kit with port 8080
+#      held: start-local-service.cmd's service on a free port, the demo played through the
+#      kit's module against it, check-install of the kit;
 #   4. the GoogleTest programs built with the cross compiler, through CTest.
 # The cases are scripts/windows/wine_suite.py and the files of tests/wine/.
 #   scripts/wine-suite.sh [--native-build DIR]   (default build/native; it must hold
@@ -87,4 +91,4 @@ scripts/build-windows.sh --e2e --tests --no-pack >"$work/build.log" 2>&1 || {
 
 # --- the cases, stage by stage ------------------------------------------------------------
 /usr/bin/python3 scripts/windows/wine_suite.py --native-build "$native" games as-native \
-    local-service devserver-start tls kit-host gtest
+    local-service devserver-start tls kit-host kit-journey gtest

@@ -108,8 +108,8 @@ SERVICE_DEFAULT_PORT = "8080"
 def start_script_problems(script, base_url):
     """The start script runs the kit's service with the demo's seed on the port it tries by
     default (the kit's module's, which the module follows when the service leaves it for a
-    free one), passes its own arguments on after its options, and opens the dashboard where the service says
-    it listens."""
+    free one), passes its own arguments on after its options, and opens the dashboard
+    where the service says it listens."""
     port = re.search(r":([0-9]+)$", base_url)
     problems = []
     if (port.group(1) if port else "80") != SERVICE_DEFAULT_PORT:

@@ -17,6 +17,10 @@ Stages, run in the order given:
             it, only a file as a store, and its console (a path past ASCII, Ctrl+C)
   tls       the games over TLS, and certificates that must be refused
   kit-host  kestrove-host.exe in a non-ASCII folder: check-install, the kit's default module
+  kit-journey
+            the packed kit unpacked under a profile folder past ASCII, port 8080 held: its
+            start script's service on a free port, the demo played through the kit's
+            module there, check-install of the kit
   gtest     the GoogleTest programs of the cross build, through CTest
 One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
 """
@@ -36,6 +40,7 @@ import wine_devserver_start
 import wine_games
 import wine_gtest
 import wine_kit_host
+import wine_kit_journey
 import wine_local_service
 import wine_tls
 from local_service import LocalService
@@ -45,7 +50,8 @@ from results import Results, RunStopped
 STAGES = {"games": wine_games.play_all, "as-native": wine_as_native.run_all,
           "local-service": wine_local_service.run_all,
           "devserver-start": wine_devserver_start.run_all, "tls": wine_tls.run_all,
-          "kit-host": wine_kit_host.run_all, "gtest": wine_gtest.run_all}
+          "kit-host": wine_kit_host.run_all, "kit-journey": wine_kit_journey.run_all,
+          "gtest": wine_gtest.run_all}
 
 # Where the games with their expected transcripts are: the native end-to-end tests play
 # the same files.
