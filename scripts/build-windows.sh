@@ -114,6 +114,7 @@ if [[ $want_pack -eq 1 && $want_kit -eq 1 ]]; then
     pack "$build/devkit-module/KestroveGameAPI.mfx" "$(cached KESTROVE_DEVKIT_URL)" --devkit \
         --devserver "$build64/tools/devserver/kestrove-devserver.exe" \
         --strip-64 x86_64-w64-mingw32-strip --host "$build/tools/host/kestrove-host.exe" \
-        --seed tools/devserver/seed-demo.json --game examples/demo.game --kit-files tools/devkit
+        --seed tools/devserver/seed-demo.json --game examples/demo.game --kit-files tools/devkit \
+        --guide docs/guide.md --service-guide tools/devserver/README.md
 fi
 exit 0

@@ -7,7 +7,9 @@
 #     and over TLS, WinHTTP's) and against kestrove-devserver.exe under wine64;
 #   - the module's Windows paths, files, boxes and trace lines compared with the native build,
 #     the local service for Windows, certificates that must be refused, kestrove-host.exe in a
-#     folder past ASCII (tests/wine/CMakeLists.txt, scripts/windows/wine_suite.py).
+#     folder past ASCII, and the packed developer kit (dist/, scripts/build-windows.sh
+#     --kit-only) as a game maker unpacks and starts it with port 8080 taken
+#     (tests/wine/CMakeLists.txt, scripts/windows/wine_suite.py).
 #   scripts/wine-suite.sh [CTEST OPTIONS...]   for example -R wine_games
 # The trees must be built: build/native (its programs and tests), and build/windows and
 # build/windows64 by scripts/build-windows.sh --e2e --tests.

@@ -139,11 +139,8 @@ def unpacked_entry(build, name, data):
 
 
 def devkit(build, results):
-    sources = archive_checks.KitSources(
-        build.devkit_url, seed=os.path.join(ROOT, "tools", "devserver", "seed-demo.json"),
-        game=os.path.join(ROOT, "examples", "demo.game"),
-        reference=os.path.join(ROOT, "docs", "reference.md"))
-    problems = archive_checks.devkit_layout_problems(build.devkit, sources)
+    problems = archive_checks.devkit_layout_problems(
+        build.devkit, archive_checks.KitSources(build.devkit_url, ROOT))
     results.record(not problems, "%s holds the kit's files" % os.path.basename(build.devkit),
                    "\n".join(problems))
     module_entry = archive_checks.local_module_folder(build.devkit_url) + \

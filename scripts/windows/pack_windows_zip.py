@@ -4,12 +4,13 @@
   pack_windows_zip.py --module MFX --reference MD --install TXT --output-dir DIR
                       --version X.Y.Z --base-url URL --public-url URL [--strip TOOL]
                       [--devkit --devserver EXE --host EXE --seed JSON --game GAME
-                       --kit-files DIR [--strip-64 TOOL]]
+                       --kit-files DIR --guide MD --service-guide MD [--strip-64 TOOL]]
 
 The archive mirrors a Fusion installation: the object for the editor's
 Extensions folder and for the runtime's Data/Runtime folder (the same file),
 the reference and a short installation text. Entries carry a fixed date so
-that the same build packs to the same bytes.
+that the same build packs to the same bytes, and every text (TEXT_SUFFIXES)
+has the CR LF line ends of Windows' own tools (Notepad, cmd.exe).
 
 The archive is DIR/KestroveGameAPI-X.Y.Z-windows.zip for a module built for
 the public service. A module built for another address is no use to a
@@ -18,10 +19,11 @@ player, so its archive names the address, both in its file name
 
 With --devkit the archive is the developer kit for Windows,
 DIR/KestroveGameAPI-X.Y.Z-windows-devkit.zip: the local service and its start
-script, the demo's seed and game, kestrove-host.exe, a short README, and the
-module for the local service in a folder named after its address, laid out as
-the release archive is (kit_entries says what goes where). The
-kit's own texts are Windows text files (CR LF).
+script, the demo's seed and game, kestrove-host.exe, a short README, the texts
+in docs/ (the installation notes, the reference, the guide with its
+troubleshooting tables, and the local service's own guide), and the module for
+the local service in a folder named after its address, holding exactly what is
+copied into Fusion (kit_entries says what goes where).
 """
 
 import argparse
@@ -35,12 +37,19 @@ import zipfile
 
 FIXED_DATE = (2024, 1, 1, 0, 0, 0)
 
-# The sentence of INSTALL.txt that says which service the module talks to.
-PUBLIC_SERVICE = "the public Kestrove service"
+# The words of INSTALL.txt that say which service the module talks to, and where the
+# folders to copy into Fusion are.
+PUBLIC_SERVICE = "the public Kestrove service."
+THIS_ARCHIVES_FOLDERS = "the folders Extensions and Data of this archive"
 
+# The module as Fusion's editor and its runtime load it, in an archive or a kit's folder.
+MODULE_ENTRIES = ("Extensions/KestroveGameAPI.mfx", "Data/Runtime/KestroveGameAPI.mfx")
 
 # The kit's own texts, files of --kit-files; the kit's other files are named by options.
 KIT_TEXTS = ("README-devkit.txt", "start-local-service.cmd")
+
+# Entries that are texts, by the end of their names.
+TEXT_SUFFIXES = (".txt", ".md", ".json", ".game", ".cmd")
 
 
 def address_name(base_url):
@@ -48,11 +57,14 @@ def address_name(base_url):
     return re.sub(r"[^A-Za-z0-9.-]+", "-", re.sub(r"^http://", "", base_url))
 
 
+def release_name(version):
+    return "KestroveGameAPI-%s-windows.zip" % version
+
+
 def archive_name(version, base_url, public_url):
-    name = "KestroveGameAPI-%s-windows" % version
-    if base_url != public_url:
-        name += "-" + address_name(base_url)
-    return name + ".zip"
+    if base_url == public_url:
+        return release_name(version)
+    return "KestroveGameAPI-%s-windows-%s.zip" % (version, address_name(base_url))
 
 
 def devkit_name(version):
@@ -69,18 +81,30 @@ def windows_text(data):
     return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def install_text_for(text, base_url, public_url):
-    """INSTALL.txt as shipped, or None when it lacks the sentence to change."""
-    if base_url == public_url:
-        return text
-    if PUBLIC_SERVICE.encode() not in text:
-        return None
-    return text.replace(PUBLIC_SERVICE.encode(), (
-        "the service at %s, not the public Kestrove service; build the\n"
-        "object again for the public service before you ship a game" % base_url).encode())
+def install_text_for(text, base_url, public_url, version, kit_folder=None):
+    """INSTALL.txt as shipped, or None when it lacks the words to change: for a module
+    built for another address than the public service's, the address and what to install
+    before a game is built for players; in the kit, the folder of the module to copy."""
+    changes = []
+    if base_url != public_url:
+        changes.append((PUBLIC_SERVICE, (
+            "the service at %s, not the public Kestrove service (when that\n"
+            "service runs on this machine and had to take another port, the port it\n"
+            "took). Install the release archive, %s, in its place\n"
+            "before you build a game for players." % (base_url, release_name(version)))))
+    if kit_folder:
+        changes.append((THIS_ARCHIVES_FOLDERS, "the folders Extensions and Data of the kit's\n"
+                        "   folder " + kit_folder.rstrip("/")))
+    for old, new in changes:
+        if old.encode() not in text:
+            return None
+        text = text.replace(old.encode(), new.encode())
+    return text
 
 
 def entry(archive, name, data):
+    if name.endswith(TEXT_SUFFIXES):
+        data = windows_text(data)
     info = zipfile.ZipInfo(name, date_time=FIXED_DATE)
     info.compress_type = zipfile.ZIP_DEFLATED
     info.external_attr = 0o644 << 16
@@ -101,8 +125,8 @@ def stripped(path, strip_tool):
 
 def installed_entries(module, reference_text, install_text):
     """The release archive's entries: the layout of a Fusion installation."""
-    return {"INSTALL.txt": install_text, "Extensions/KestroveGameAPI.mfx": module,
-            "Data/Runtime/KestroveGameAPI.mfx": module, "docs/reference.md": reference_text}
+    return dict({name: module for name in MODULE_ENTRIES},
+                **{"INSTALL.txt": install_text, "docs/reference.md": reference_text})
 
 
 def read(path):
@@ -110,17 +134,22 @@ def read(path):
         return source.read()
 
 
-def kit_entries(options, installed):
-    """The developer kit's entries, around the installed layout of its module."""
+def kit_entries(options, module, install_text):
+    """The developer kit's entries: its module's folder holds what is copied into Fusion,
+    and docs/ what a game maker reads."""
     folder = local_module_folder(options.base_url)
-    entries = {folder + name: data for name, data in installed.items()}
+    entries = {folder + name: module for name in MODULE_ENTRIES}
     for name in KIT_TEXTS:
         text = read(os.path.join(options.kit_files, name))
-        entries[name] = windows_text(text.replace(b"@VERSION@", options.version.encode()))
+        entries[name] = text.replace(b"@VERSION@", options.version.encode())
     entries["kestrove-devserver.exe"] = stripped(options.devserver, options.strip_64)
     entries["kestrove-host.exe"] = stripped(options.host, options.strip)
     entries["seed-demo.json"] = read(options.seed)
     entries["demo.game"] = read(options.game)
+    entries.update({"docs/INSTALL.txt": install_text,
+                    "docs/reference.md": read(options.reference),
+                    "docs/guide.md": read(options.guide),
+                    "docs/devserver.md": read(options.service_guide)})
     return entries
 
 
@@ -150,32 +179,39 @@ def main(arguments):
     kit.add_argument("--seed", help="the demo's seed")
     kit.add_argument("--game", help="the demo's game script")
     kit.add_argument("--kit-files", help="the folder of the kit's own texts")
+    kit.add_argument("--guide", help="the guide to a whole game, with its troubleshooting "
+                     "tables (docs/guide.md)")
+    kit.add_argument("--service-guide", help="the local service's guide "
+                     "(tools/devserver/README.md)")
     kit.add_argument("--strip-64", help="the mingw strip program of 64-bit files")
     options = parser.parse_args(arguments)
 
     needed = [options.module, options.reference, options.install]
     if options.devkit:
-        needed += [options.devserver, options.host, options.seed, options.game] + [
+        needed += [options.devserver, options.host, options.seed, options.game,
+                   options.guide, options.service_guide] + [
             os.path.join(options.kit_files or "", name) for name in KIT_TEXTS]
     for path in needed:
         if not path or not os.path.isfile(path):
             print("pack: %s is missing" % (path or "a file of the kit"), file=sys.stderr)
             return 1
-    install_text = install_text_for(read(options.install), options.base_url, options.public_url)
+    kit_folder = local_module_folder(options.base_url) if options.devkit else None
+    install_text = install_text_for(read(options.install), options.base_url,
+                                    options.public_url, options.version, kit_folder)
     if install_text is None:
-        print("pack: %s does not say \"%s\", which names the address" %
-              (options.install, PUBLIC_SERVICE), file=sys.stderr)
+        print("pack: %s does not say \"%s\" and \"%s\", which the packer changes" %
+              (options.install, PUBLIC_SERVICE, THIS_ARCHIVES_FOLDERS), file=sys.stderr)
         return 1
-    installed = installed_entries(stripped(options.module, options.strip),
-                                  read(options.reference), install_text)
+    module = stripped(options.module, options.strip)
 
     os.makedirs(options.output_dir, exist_ok=True)
     if options.devkit:
         write_archive(os.path.join(options.output_dir, devkit_name(options.version)),
-                      kit_entries(options, installed))
+                      kit_entries(options, module, install_text))
     else:
         write_archive(os.path.join(options.output_dir, archive_name(
-            options.version, options.base_url, options.public_url)), installed)
+            options.version, options.base_url, options.public_url)),
+            installed_entries(module, read(options.reference), install_text))
     return 0
 
 

@@ -294,13 +294,19 @@ def numbers_past_the_end(suite):
                 (kind, counts[name], counts[name]), case)
 
 
-def windows_local_app_data(suite):
-    """The Unix path of the known folder LocalAppData of the suite's Wine prefix."""
-    shown = suite.in_work("local-app-data")
-    run_windows("cmd", shown, ["/c", "echo", "%LOCALAPPDATA%"], cwd=suite.work)
-    unix = suite.in_work("local-app-data.unix")
-    run_windows("winepath", unix, ["-u", read_text(shown).strip()], cwd=suite.work)
-    return read_text(unix).strip()
+# The folder LocalAppData of each machine's prefix, asked once a run.
+LOCAL_APP_DATA = {}
+
+
+def windows_local_app_data(suite, machine="i386"):
+    """The Unix path of the known folder LocalAppData of the Wine prefix of MACHINE's
+    programs."""
+    if machine not in LOCAL_APP_DATA:
+        shown = suite.in_work("local-app-data-" + machine)
+        run_windows("cmd", shown, ["/c", "winepath", "-u", "%LOCALAPPDATA%"], cwd=suite.work,
+                    machine=machine)
+        LOCAL_APP_DATA[machine] = read_text(shown).strip()
+    return LOCAL_APP_DATA[machine]
 
 
 def free_port():

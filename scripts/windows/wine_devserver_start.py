@@ -13,6 +13,7 @@ import signal
 import struct
 import subprocess
 import termios
+import threading
 import time
 
 from programs import DEVSERVER, LAUNCHERS, ROOT, run_windows, windows_path
@@ -106,19 +107,22 @@ def other_names_are_refused(suite):
         stop(server)
 
 
-def on_a_console(command, cwd, ready):
+def on_a_console(command, cwd, ready, meanwhile=None, environment=None):
     """What COMMAND shows on a console (a terminal, which Wine makes the program's console)
     once it has printed READY and been given Ctrl+C, until every program of the console has
-    ended; with its exit status."""
+    ended; with its exit status. MEANWHILE, when given, is called on a thread of its own with
+    what the console has shown once READY shows, and Ctrl+C waits for it to return; the
+    console is read all the while. ENVIRONMENT is added to this process's for COMMAND."""
     terminal, program_side = pty.openpty()
     # Wide enough that no line of the program's wraps.
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 1000, 0, 0))
     program = subprocess.Popen(command, stdin=program_side, stdout=program_side,
-                               stderr=program_side, cwd=cwd, process_group=0)
+                               stderr=program_side, cwd=cwd, process_group=0,
+                               env=dict(os.environ, **(environment or {})))
     os.close(program_side)
-    shown, stopped_at = b"", None
+    shown, stopped_at, beside = b"", None, None
     deadline = time.monotonic() + START_SECONDS
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline or (beside is not None and beside.is_alive()):
         readable = select.select([terminal], [], [], 0.2)[0]
         try:
             piece = os.read(terminal, 4096) if readable else b""
@@ -128,10 +132,16 @@ def on_a_console(command, cwd, ready):
             break
         shown += piece
         if stopped_at is None and ready in as_text(shown):
-            # A terminal's Ctrl+C, which Wine gives each program of the console.
-            os.killpg(program.pid, signal.SIGINT)
-            stopped_at = time.monotonic()
-            deadline = stopped_at + STOP_SECONDS
+            if meanwhile is not None and beside is None:
+                beside = threading.Thread(target=meanwhile, args=(as_text(shown),))
+                beside.start()
+            if beside is None or not beside.is_alive():
+                # A terminal's Ctrl+C, which Wine gives each program of the console.
+                os.killpg(program.pid, signal.SIGINT)
+                stopped_at = time.monotonic()
+                deadline = stopped_at + STOP_SECONDS
+    if beside is not None:
+        beside.join()
     if program.poll() is None:
         os.killpg(program.pid, signal.SIGKILL)
     os.close(terminal)

@@ -25,15 +25,19 @@ def place(module, path):
     shutil.copyfile(module, path)
 
 
-def fusion_folder(suite, name, extensions, runtime):
-    """A Fusion installation NAME under a non-ASCII folder, holding the given modules."""
-    folder = suite.in_work("Kestrové kit", name)
+def fusion_folder(suite, name, extensions, runtime, under=None):
+    """A Fusion installation NAME under a non-ASCII folder (UNDER, when given), holding the
+    given modules."""
+    folder = os.path.join(under or suite.in_work("Kestrové kit"), name)
     place(extensions, os.path.join(folder, "Extensions", MODULE))
     place(runtime, os.path.join(folder, "Data", "Runtime", MODULE))
     return folder
 
 
-def check_install(suite, release, local, version, public_url, local_url):
+def check_install(suite, release, local, version, public_url, local_url, host=None,
+                  under=None, where="in a non-ASCII folder"):
+    """HOST (the build's kestrove-host.exe unless given) names each build installed in
+    Fusion folders made UNDER a folder (fusion_folder's unless given)."""
     said = {"release": "the release build %s, for %s" % (version, public_url),
             "local": "a LOCAL build %s, for %s" % (version, local_url)}
     for name, runtime, status, last in (
@@ -43,17 +47,17 @@ def check_install(suite, release, local, version, public_url, local_url):
              "warning: a build for a local service is installed in FOLDER; a game built now "
              "would not talk to the public Kestrove service. Copy the release archive's "
              "Extensions and Data folders into it before you build the game for players.\n")):
-        folder = windows_path(fusion_folder(suite, name, release, runtime))
+        folder = windows_path(fusion_folder(suite, name, release, runtime, under))
         expected = ("Extensions\\%s: %s\nData\\Runtime\\%s: %s\n" %
                     (MODULE, said["release"], MODULE,
                      said["release" if runtime == release else "local"]) +
                     last.replace("FOLDER", folder) + "exit status %d\n" % status)
         output = suite.in_work("check-install-%d" % status)
-        got = run_windows(suite.host_exe, output, ["check-install", folder], cwd=suite.work)
+        got = run_windows(host or suite.host_exe, output, ["check-install", folder],
+                          cwd=suite.work)
         actual = read_text(output) + "exit status %d\n" % got
-        suite.results.record(actual == expected,
-                             "check-install tells %s in a non-ASCII folder" %
-                             ("a local build" if status else "the release build"),
+        suite.results.record(actual == expected, "check-install tells %s %s" %
+                             ("a local build" if status else "the release build", where),
                              differences(expected, actual, "expected", output) +
                              read_text(output + ".stderr"))
 

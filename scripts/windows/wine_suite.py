@@ -16,6 +16,10 @@ Stages, run in the order given:
   tls-refusals
             certificates that the module built for https:// must refuse
   kit-host  kestrove-host.exe in a non-ASCII folder: check-install, the kit's default module
+  kit-journey
+            the packed kit unpacked under a profile folder past ASCII, port 8080 held: its
+            start script's service on a free port, the demo played through the kit's
+            module there, check-install of the kit
 One "windows: ok/FAIL" line per case, then "wine: N passed, M failed".
 """
 
@@ -31,6 +35,7 @@ import cmake_cache
 import wine_as_native
 import wine_devserver_start
 import wine_kit_host
+import wine_kit_journey
 import wine_local_service
 import wine_tls
 from local_service import LocalService
@@ -39,7 +44,7 @@ from results import Results, RunStopped
 
 STAGES = {"as-native": wine_as_native.run_all, "local-service": wine_local_service.run_all,
           "devserver-start": wine_devserver_start.run_all, "tls-refusals": wine_tls.run_all,
-          "kit-host": wine_kit_host.run_all}
+          "kit-host": wine_kit_host.run_all, "kit-journey": wine_kit_journey.run_all}
 
 
 class Suite:

@@ -2,6 +2,7 @@
 // stop on SIGINT and SIGTERM.
 #include <signal.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/devserver/devserver_fixture.h"
@@ -28,7 +29,6 @@ TEST(DevServerCommandLine, BadCommandLinesAreRejected) {
         {"--port", "70000"},
         {"--port", "http"},
         {"--port"},
-        {"--memory", "--db", "x.sqlite"},
         {"--frobnicate"},
         {"--reseed"},
         {"--port=-1"},
@@ -54,6 +54,63 @@ TEST(DevServerCommandLine, OptionsTakeTheirValueAfterAnEqualsSign) {
     DevServerProcess server({"--port=0", "--memory", "--seed=" + std::string(TestSeedPath())});
     SignedClient client(server.Port(), "test-key", server.BaseUrl());
     EXPECT_EQ(client.Call("time", "").Success(), "true");
+}
+
+struct StoreChoice {
+    std::string name;
+    std::vector<std::string> args;  // SEED is the test seed, OTHER_SEED a seed of another key
+    std::string store;              // the store file made, or "" for a store in memory
+    std::string key;                // the private key of the seed that was loaded
+};
+
+// start-local-service.cmd gives its own --db and --seed, then the user's options: the
+// last --db or --seed given counts, and of --db and --memory whichever comes last.
+TEST(DevServerCommandLine, TheLastStoreAndSeedGivenCount) {
+    const test_support::ScratchDirectory folder;
+    const std::string otherSeed =
+        folder.Write("other-seed.json",
+                     R"({"games": [{"id": 1, "name": "Other", "private_key": "other-key"}]})");
+    const std::vector<std::string> script = {"--db", "script.sqlite", "--seed", "SEED"};
+    const auto after = [&](std::vector<std::string> user) {
+        user.insert(user.begin(), script.begin(), script.end());
+        return user;
+    };
+    const std::vector<StoreChoice> choices = {
+        {"the script's own", script, "script.sqlite", "test-key"},
+        {"a seed of the user's", after({"--seed", "OTHER_SEED"}), "script.sqlite", "other-key"},
+        {"a store of the user's", after({"--db", "mine.sqlite"}), "mine.sqlite", "test-key"},
+        {"the user's store in memory", after({"--memory"}), "", "test-key"},
+        {"a store file after --memory",
+         {"--memory", "--db", "mine.sqlite", "--seed", "SEED"},
+         "mine.sqlite",
+         "test-key"},
+    };
+    for (const StoreChoice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        std::vector<std::string> args = choice.args;
+        for (std::string& arg : args) {
+            if (arg == "SEED" || arg == "OTHER_SEED") {
+                arg = arg == "SEED" ? TestSeedPath() : otherSeed;
+            } else if (arg.ends_with(".sqlite")) {
+                arg = (std::filesystem::path(folder.path()) / arg).string();
+            }
+        }
+        DevServerProcess server(args);
+        std::vector<std::string> stores;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().extension() == ".sqlite") {
+                stores.push_back(entry.path().filename().string());
+            }
+        }
+        EXPECT_EQ(stores, choice.store.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{choice.store});
+        SignedClient client(server.Port(), choice.key, server.BaseUrl());
+        EXPECT_EQ(client.Call("time", "").Success(), "true");
+        EXPECT_EQ(server.Stop(SIGTERM), 0);
+        for (const std::string& store : stores) {
+            std::filesystem::remove(std::filesystem::path(folder.path()) / store);
+        }
+    }
 }
 
 TEST(DevServerCommandLine, UnusableSeedsStopTheStart) {

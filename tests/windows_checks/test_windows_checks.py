@@ -199,6 +199,14 @@ class ModuleChecks(Folder):
                                  check_windows_module.report(results))
 
 
+def replaced(name, old, new):
+    """A change of an archive that replaces OLD by NEW in the entry NAME."""
+    def change(entries):
+        assert old in entries[name], (name, old)
+        entries[name] = entries[name].replace(old, new)
+    return change
+
+
 class PackedFiles(Folder):
     """What the packer packs, and archives changed from what it packed."""
     PUBLIC_URL = "http://api.example"
@@ -206,9 +214,10 @@ class PackedFiles(Folder):
     def setUp(self):
         super().setUp()
         self.module = self.write("module/KestroveGameAPI.mfx", GOOD_MODULE)
-        self.reference = self.write("docs/reference.md", b"# Reference\n")
+        self.reference = self.write("docs/reference.md", b"# Reference\n\nEvery action.\n")
         self.install = self.write(
-            "docs/INSTALL.txt", b"This object talks to the public Kestrove service.\n")
+            "docs/INSTALL.txt", b"Copy the folders Extensions and Data of this archive into "
+            b"Fusion.\nThis object talks to the public Kestrove service.\n")
 
     def rewritten(self, archive, change):
         """A copy of ARCHIVE whose entries CHANGE turns into other ones ({name: bytes})."""
@@ -249,7 +258,11 @@ class ArchiveChecks(PackedFiles):
             ("another reference", lambda entries: entries.update({"docs/reference.md": b"#"}),
              True),
             ("other installation notes",
-             lambda entries: entries.update({"INSTALL.txt": b"Copy it.\n"}), True),
+             lambda entries: entries.update({"INSTALL.txt": b"Copy it.\r\n"}), True),
+            ("installation notes with LF line ends", replaced("INSTALL.txt", b"\r\n", b"\n"),
+             True),
+            ("a reference with one LF line end", replaced("docs/reference.md", b"\r\n\r\n",
+                                                          b"\r\n\n"), True),
         )
         for fault, change, caught in faults:
             with self.subTest(fault=fault):
@@ -275,18 +288,15 @@ class ArchiveChecks(PackedFiles):
         self.assertEqual(archive_checks.address_problems(local, self.LOCAL_URL), [])
         self.assertTrue(archive_checks.address_problems(self.pack(self.PUBLIC_URL),
                                                         self.LOCAL_URL))
+        # What a game maker does before a game is built for players: install the release.
+        self.assertIn(b"Install the release archive, KestroveGameAPI-%s-windows.zip, in its "
+                      b"place" % RELEASE.encode(),
+                      archive_checks.read_entry(local, "INSTALL.txt").replace(b"\r\n", b" "))
 
 
 KIT_FILES = os.path.join(HERE, "..", "..", "tools", "devkit")
 KIT_FOLDER = "local-module-127.0.0.1-8080/"
-
-
-def replaced(name, old, new):
-    """A change of a kit that replaces OLD by NEW in the entry NAME."""
-    def change(entries):
-        assert old in entries[name], (name, old)
-        entries[name] = entries[name].replace(old, new)
-    return change
+KIT_INSTALL = "docs/INSTALL.txt"
 
 
 class DevkitChecks(PackedFiles):
@@ -295,20 +305,23 @@ class DevkitChecks(PackedFiles):
         self.devserver = self.write("kit/kestrove-devserver.exe",
                                     program_image(machine=pe_fixture.AMD64, exported=()))
         self.host = self.write("kit/kestrove-host.exe", program_image())
-        self.seed = self.write("kit/seed-demo.json", b'{"games": []}\n')
-        self.game = self.write("kit/demo.game", b"create\n")
-        self.sources = archive_checks.KitSources(KIT_URL, seed=self.seed, game=self.game,
-                                                 reference=self.reference)
+        # The project's files that the kit carries, where the project holds them.
+        self.copies = {name: self.write(source, b"%s, line 1\nline 2\n" % name.encode())
+                       for name, source in archive_checks.KIT_COPIES.items()}
+        self.sources = archive_checks.KitSources(KIT_URL, root=self.work.name)
 
     def pack_kit(self):
         output = os.path.join(self.work.name, "dist")
         with contextlib.redirect_stdout(io.StringIO()):
             self.assertEqual(pack_windows_zip.main([
-                "--module", self.module, "--reference", self.reference,
+                "--module", self.module, "--reference", self.copies["docs/reference.md"],
                 "--install", self.install, "--output-dir", output, "--version", RELEASE,
                 "--base-url", KIT_URL, "--public-url", self.PUBLIC_URL, "--devkit",
-                "--devserver", self.devserver, "--host", self.host, "--seed", self.seed,
-                "--game", self.game, "--kit-files", KIT_FILES]), 0)
+                "--devserver", self.devserver, "--host", self.host,
+                "--seed", self.copies["seed-demo.json"], "--game", self.copies["demo.game"],
+                "--guide", self.copies["docs/guide.md"],
+                "--service-guide", self.copies["docs/devserver.md"],
+                "--kit-files", KIT_FILES]), 0)
         return os.path.join(output, "KestroveGameAPI-%s-windows-devkit.zip" % RELEASE)
 
     def test_each_faulty_kit_is_caught_and_the_packed_one_passes(self):
@@ -317,20 +330,34 @@ class DevkitChecks(PackedFiles):
         faults = (
             ("nothing", lambda entries: None, False),
             ("no local service", lambda entries: entries.pop("kestrove-devserver.exe"), True),
+            ("no troubleshooting tables", lambda entries: entries.pop("docs/guide.md"), True),
             ("an extra file", lambda entries: entries.update({"notes.txt": b"x"}), True),
+            ("installation notes in the module's folder, to be copied into Fusion",
+             lambda entries: entries.update({KIT_FOLDER + "INSTALL.txt": entries.pop(
+                 KIT_INSTALL)}), True),
             ("the module at the top, not in its folder", lambda entries: entries.update(
                 {"Extensions/KestroveGameAPI.mfx": entries.pop(
                     KIT_FOLDER + "Extensions/KestroveGameAPI.mfx")}), True),
             ("two different modules", lambda entries: entries.update(
                 {KIT_FOLDER + "Extensions/KestroveGameAPI.mfx": b"MZ"}), True),
-            ("another seed", lambda entries: entries.update({"seed-demo.json": b"{}"}), True),
-            ("another demo game", lambda entries: entries.update({"demo.game": b"#"}), True),
+            ("another seed", lambda entries: entries.update({"seed-demo.json": b"{}\r\n"}),
+             True),
+            ("another demo game", lambda entries: entries.update({"demo.game": b"#\r\n"}), True),
+            ("another service guide", replaced("docs/devserver.md", b"line 2", b"line 3"), True),
+            ("a seed with LF line ends", replaced("seed-demo.json", b"\r\n", b"\n"), True),
+            ("a demo game with one LF line end", replaced("demo.game", b"1\r\n", b"1\n"), True),
+            ("a guide with LF line ends", replaced("docs/guide.md", b"\r\n", b"\n"), True),
+            ("installation notes with LF line ends", replaced(KIT_INSTALL, b"\r\n", b"\n"),
+             True),
             ("a start script with LF line ends", replaced(cmd, b"\r\n", b"\n"), True),
             ("a start script with one LF line end", replaced(cmd, b"setlocal\r\n",
                                                               b"setlocal\n"), True),
             ("a start script that names a port", replaced(
                 cmd, b"--seed seed-demo.json", b"--seed seed-demo.json --port 8080"), True),
             ("a start script that passes nothing on", replaced(cmd, b" %*", b""), True),
+            ("a start script whose own options come after the user's", replaced(
+                cmd, b"--seed seed-demo.json --address-file \"%address%\" %*",
+                b"%* --seed seed-demo.json --address-file \"%address%\""), True),
             ("a start script that waits for no address", replaced(
                 cmd, b'--address-file "%address%"', b""), True),
             ("a start script without the seed", replaced(cmd, b"--seed seed-demo.json", b""),
@@ -339,8 +366,10 @@ class DevkitChecks(PackedFiles):
             ("a README with LF line ends", replaced(readme, b"\r\n", b"\n"), True),
             ("a README that does not name the module's folder",
              replaced(readme, KIT_FOLDER.rstrip("/").encode(), b"the folder"), True),
+            ("a README that does not point to the service's guide",
+             replaced(readme, b"docs\\devserver.md", b"the guide"), True),
             ("installation notes for the public service", lambda entries: entries.update(
-                {KIT_FOLDER + "INSTALL.txt": b"the public Kestrove service\r\n"}), True),
+                {KIT_INSTALL: b"the public Kestrove service\r\n"}), True),
         )
         for fault, change, caught in faults:
             with self.subTest(fault=fault):
@@ -348,11 +377,30 @@ class DevkitChecks(PackedFiles):
                     self.rewritten(packed, change), self.sources)
                 self.assertEqual(bool(problems), caught, problems)
 
-    def test_the_kit_names_its_version_and_the_release_archive(self):
+    def test_the_kit_names_its_version_the_release_archive_and_the_folder_to_copy(self):
         with zipfile.ZipFile(self.pack_kit()) as kit:
             readme = kit.read("README-devkit.txt").decode()
+            install = kit.read(KIT_INSTALL).decode().replace("\r\n", " ")
         self.assertIn("KestroveGameAPI-%s-windows.zip" % RELEASE, readme)
         self.assertNotIn("@VERSION@", readme)
+        self.assertIn("the folders Extensions and Data of the kit's    folder %s into" %
+                      KIT_FOLDER.rstrip("/"), install)
+        self.assertIn("Install the release archive, KestroveGameAPI-%s-windows.zip" % RELEASE,
+                      install)
+
+    def test_installation_notes_without_the_words_to_change_are_refused(self):
+        self.write("docs/INSTALL.txt", b"This object talks to the public Kestrove service.\n")
+        with contextlib.redirect_stderr(io.StringIO()) as said:
+            self.assertEqual(pack_windows_zip.main([
+                "--module", self.module, "--reference", self.reference, "--install",
+                self.install, "--output-dir", self.work.name, "--version", RELEASE,
+                "--base-url", KIT_URL, "--public-url", self.PUBLIC_URL, "--devkit",
+                "--devserver", self.devserver, "--host", self.host] + [
+                    "--%s=%s" % (option, self.copies[name]) for option, name in (
+                        ("seed", "seed-demo.json"), ("game", "demo.game"),
+                        ("guide", "docs/guide.md"), ("service-guide", "docs/devserver.md"))] +
+                ["--kit-files", KIT_FILES]), 1)
+        self.assertIn(pack_windows_zip.THIS_ARCHIVES_FOLDERS, said.getvalue())
 
 
 class CacheReader(Folder):

@@ -5,6 +5,8 @@ rem the browser once the service listens. It listens on http://127.0.0.1:8080, o
 rem program holds that port, on a free one, which it names and where the kit's module follows
 rem it. Ctrl+C stops the service; the store stays. Options given to this file go on to the
 rem service, for example --reseed to start the store again from the seed, or --port 8081.
+rem They come after the script's own, which they replace: the service takes the last --db or
+rem --seed given, and of --db and --memory the last one.
 setlocal
 if "%~1"==":open-dashboard" goto open_dashboard
 cd /d "%~dp0"

@@ -1,13 +1,32 @@
 #include "tools/devserver/server/server_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
+#include <vector>
 
 #ifndef KESTROVE_VERSION
 #error "KESTROVE_VERSION must give the project's version"
 #endif
 
 namespace kestrove::devserver {
+
+namespace {
+
+// Which of `options` the command line gave last, or nullptr when it gave none.
+const CLI::Option* LastGiven(const CLI::App& app,
+                             std::initializer_list<const CLI::Option*> options) {
+    const std::vector<CLI::Option*>& order = app.parse_order();
+    for (auto given = order.rbegin(); given != order.rend(); ++given) {
+        if (std::find(options.begin(), options.end(), *given) != options.end()) {
+            return *given;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 ServerOptions ParseServerOptions(int argc, const char* const* argv) {
     ServerOptions options;
@@ -30,12 +49,21 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
         ->capture_default_str();
     app.add_option("--address-file", options.addressFile,
                    "write the address listened on (http://HOST:PORT) to this file while serving");
+    // A start script gives its own --db and --seed before the options a user gives it
+    // (start-local-service.cmd --seed mine.json): the last one given counts, and of --db
+    // and --memory, whichever comes last.
     CLI::Option* db = app.add_option("--db", options.databasePath,
                                      "SQLite file of the store, made on first start")
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
                           ->capture_default_str();
-    app.add_flag("--memory", options.inMemory, "keep the store in memory only")->excludes(db);
-    CLI::Option* seed = app.add_option("--seed", options.seedPath,
-                                       "JSON seed, loaded into a store that has no game yet");
+    CLI::Option* memory = app.add_flag("--memory", options.inMemory,
+                                       "keep the store in memory only (of --db and --memory, "
+                                       "the last given counts)");
+    CLI::Option* seed =
+        app.add_option(
+               "--seed", options.seedPath,
+               "JSON seed, loaded into a store that has no game yet (the last given counts)")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--reseed", options.reseed, "replace whatever the store holds by the seed")
         ->needs(seed);
     app.add_option("--base-url", options.baseUrl,
@@ -65,6 +93,9 @@ ServerOptions ParseServerOptions(int argc, const char* const* argv) {
             throw CommandLineExit(out.str(), 0);
         }
         throw CommandLineExit("kestrove-devserver: " + err.str(), 2);
+    }
+    if (LastGiven(app, {db, memory}) == db) {
+        options.inMemory = false;
     }
     if (options.baseUrl) {
         // Clients sign the base URL without a trailing slash.
