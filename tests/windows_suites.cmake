@@ -5,7 +5,7 @@
 set(windows_test_dirs platform sdk extension services wine)
 set(windows_skipped_suites
     "devserver: tests the local service, which is built for Linux only"
-    "e2e: starts kestrove-host and the local service as POSIX child processes; tests/wine plays its games with kestrove-host.exe under Wine"
+    "e2e: starts kestrove-host and the local service as POSIX child processes (tests/wine plays its games with kestrove-host.exe under Wine)"
     "faults: needs the local service, which is built for Linux only"
     "load: needs the local service, which is built for Linux only"
     "host: starts kestrove-host and the local service as POSIX child processes"
