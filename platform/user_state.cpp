@@ -19,7 +19,9 @@ Outcome<WideString> LocalServiceAddressFile(std::string_view host, int port) {
             name.push_back('_');
         }
     }
-    name += "-" + std::to_string(port) + ".txt";
+    name += '-';
+    name += std::to_string(port);
+    name += ".txt";
     // ASCII alone, so each byte is one code unit.
     directory->append(name.begin(), name.end());
     return directory;
